@@ -1,0 +1,29 @@
+// The user's configuration of the saver, one field per registry value of the same name.
+//
+// The record is shared by the default-settings text (which fills the built-in defaults), the
+// registry code and the configuration dialog. Booleans in memory are 0 or 1.
+#pragma once
+
+#include <windows.h>
+
+struct SaverSettings {
+  BOOL ShowFPS;             // draw the frames-per-second figure
+  BOOL ExitOnMouseMove;     // mouse moves end the saver
+  BOOL ShowTime;            // draw the clock
+  BOOL Music;               // play the music
+  BOOL SFX;                 // play the sound effects
+  int MusicVolume;          // master volume in percent, 1..100 in the dialog
+  int Width;                // display mode width in pixels
+  int Height;               // display mode height in pixels
+  int BitCount;             // display mode colour depth, 16 or 32
+  int FSAA;                 // multisample type: 0 (none) or 2..16
+  BOOL UseDesktopSettings;  // use the desktop's mode instead of Width, Height and BitCount
+  BYTE DigClock_24H;        // 24-hour clock, else 12-hour
+  BYTE GmCntrl;             // display gamma in percent, 10..200 in the dialog, 100 neutral
+};
+
+// The values the program starts from before the default-settings text is read.
+inline constexpr SaverSettings kBuiltInSaverSettings = {
+    /*ShowFPS*/ 0, /*ExitOnMouseMove*/ 1, /*ShowTime*/ 1, /*Music*/ 1, /*SFX*/ 1,
+    /*MusicVolume*/ 100, /*Width*/ 800, /*Height*/ 600, /*BitCount*/ 32, /*FSAA*/ 0,
+    /*UseDesktopSettings*/ 1, /*DigClock_24H*/ 0, /*GmCntrl*/ 100};
