@@ -6,7 +6,7 @@
 
 #include "TextHelpers.h"
 
-constinit DefaultSettingPair g_defaultSettingsPairs[kDefaultSettingsPairCapacity];
+constinit DefaultSettingPair g_defaultSettingsPairs[kDefaultSettingsPairCapacity] = {};
 constinit int g_defaultSettingsCount = 0;
 constinit SaverSettings g_defaultSettings = kBuiltInSaverSettings;
 constinit BYTE g_defaultUseBumpWater = 1;
