@@ -30,7 +30,7 @@ constexpr int kLzLengths = kMainSymbols + kDistanceSymbols + kRepeatSymbols;  //
 constexpr int kAllLengths = 4 * kAudioSymbols;                                // 1028
 constexpr int kMaxSymbols = kMainSymbols;
 
-constexpr int kFastBits = 10;  // codes up to this length decode with one table look-up
+constexpr int kFastBits = 11;  // codes up to this length decode with one table look-up
 
 constexpr uint8_t kLengthBase[28] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  10,  12,  14,  16,  20,
                                      24, 28, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224};
@@ -125,14 +125,15 @@ void DecompressorFillBuffer(bool firstFill) {
 
 // --- Huffman codes. ---
 
+// Prefixes rise with the table index, so the code length only ever grows along the way.
 void BuildFastTable(HuffmanTable& t) {
+  uint32_t length = 1;
   for (uint32_t prefix = 0; prefix < (1u << kFastBits); ++prefix) {
     uint32_t b = prefix << (16 - kFastBits);
-    uint32_t length = 1;
     while (length <= uint32_t(kFastBits) && b >= t.limits[length]) ++length;
     if (length > uint32_t(kFastBits)) {
-      t.fast[prefix] = 0;
-      continue;
+      std::memset(t.fast + prefix, 0, ((1u << kFastBits) - prefix) * sizeof t.fast[0]);
+      return;
     }
     uint32_t index = t.firstIndex[length] + ((b - t.limits[length - 1]) >> (16 - length));
     if (index >= uint32_t(t.codeCount)) index = 0;
