@@ -7,7 +7,7 @@
 #include <cstring>
 #include <map>
 
-#include "ShaderTokens.h"
+#include <d3d8types.h>
 #include "VsProgram.h"
 
 namespace d3d8gl {
@@ -221,9 +221,13 @@ class Translator {
     std::string value = Value(ins);
     // mov a0.x rounds to the nearest integer, as vs.1.1 does.
     if (ins.dest.type == D3DSPR_ADDR) return "  t = " + value + ";\n  a0 = int(floor(t.x + 0.5));\n";
+    // The matrix macros write one component per row and leave the others alone.
+    uint32_t rows = FindVsOpcode(ins.opcode)->matrixRows;
+    uint32_t writeMask = rows ? ins.dest.mask & ((1u << rows) - 1) : ins.dest.mask;
+    if (writeMask == 0) return "";
     std::string mask;
     for (int i = 0; i < 4; ++i)
-      if (ins.dest.mask & (1u << i)) mask += kComponents[i];
+      if (writeMask & (1u << i)) mask += kComponents[i];
     // The value is taken in full before the store, so a destination that is also a source
     // (m4x4 r0, r0, c4) reads its old contents throughout.
     return "  t = " + value + ";\n  " + DestRegister(ins.dest) + "." + mask + " = t." + mask + ";\n";

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "ShaderTokens.h"
+#include <d3d8types.h>
 
 namespace d3d8gl {
 namespace {
@@ -132,7 +132,7 @@ struct TokenReader {
 bool DecodeDest(uint32_t token, VsDest* d, std::string* error) {
   if (!(token & 0x80000000u)) return Fail(error, "bad destination parameter token");
   if (token & (D3DSP_DSTMOD_MASK | D3DSP_DSTSHIFT_MASK)) return Fail(error, "destination modifiers are not part of vs.1.x");
-  if (token & 0x0000E000u) return Fail(error, "bad destination parameter token");
+  if (token & 0x0000F000u) return Fail(error, "bad destination parameter token");
   d->type = (token & D3DSP_REGTYPE_MASK) >> D3DSP_REGTYPE_SHIFT;
   d->index = token & D3DSP_REGNUM_MASK;
   d->mask = (token & D3DSP_WRITEMASK_ALL) >> 16;
@@ -143,7 +143,7 @@ bool DecodeSource(uint32_t token, VsSource* s, std::string* error) {
   if (!(token & 0x80000000u)) return Fail(error, "bad source parameter token");
   uint32_t modifier = token & D3DSP_SRCMOD_MASK;
   if (modifier != D3DSPSM_NONE && modifier != D3DSPSM_NEG) return Fail(error, "source modifier outside vs.1.x");
-  if (token & 0x0000C000u) return Fail(error, "bad source parameter token");
+  if (token & 0x0000D000u) return Fail(error, "bad source parameter token");
   s->type = (token & D3DSP_REGTYPE_MASK) >> D3DSP_REGTYPE_SHIFT;
   s->index = token & D3DSP_REGNUM_MASK;
   s->relative = (token & D3DVS_ADDRESSMODE_MASK) != 0;
@@ -184,7 +184,7 @@ uint32_t EncodeSource(const VsSource& s) {
   uint32_t swizzle = 0;
   for (int i = 0; i < 4; ++i) swizzle |= uint32_t(s.swizzle[i] & 3) << (2 * i);
   return 0x80000000u | (s.type << D3DSP_REGTYPE_SHIFT) | (swizzle << D3DVS_SWIZZLE_SHIFT) |
-         (s.negate ? D3DSPSM_NEG : D3DSPSM_NONE) | (s.relative ? D3DVS_ADDRMODE_RELATIVE : 0u) | s.index;
+         uint32_t(s.negate ? D3DSPSM_NEG : D3DSPSM_NONE) | (s.relative ? uint32_t(D3DVS_ADDRMODE_RELATIVE) : 0u) | s.index;
 }
 
 }  // namespace

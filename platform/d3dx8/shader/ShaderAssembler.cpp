@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "ShaderTokens.h"
+#include <d3d8types.h>
 #include "VsProgram.h"
 
 namespace d3dx8 {
