@@ -5,4 +5,5 @@
 #include <d3d8.h>
 
 #include "d3dx8math.h"
+#include "d3dx8shader.h"
 #include "d3dx8tex.h"
