@@ -111,6 +111,11 @@ TEST(D3DXAssembleShader, ReadsCommentsCaseAndVersionOne) {
   EXPECT_EQ(a.tokens, (std::vector<uint32_t>{kVs10, 0x00000001, 0xC00F0000, 0x90E40000, 0x00000001, 0xD00F0000,
                                              0xA0E40003, kEnd}));
   EXPECT_TRUE(a.constants.empty());
+
+  // Sources written on Windows end their lines with CR LF and indent with tabs.
+  Assembled windows = Assemble("vs.1.1\r\n\tmov\toPos,\tv0\r\n\tmov oD0, c3 ; colour\r\n");
+  ASSERT_EQ(windows.hr, S_OK) << windows.error;
+  EXPECT_EQ(windows.tokens.size(), 8u);
 }
 
 TEST(D3DXAssembleShader, ReturnsDefsAsDeclarationConstants) {
