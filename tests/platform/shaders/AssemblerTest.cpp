@@ -167,6 +167,8 @@ TEST(D3DXAssembleShader, RejectsBadSourceWithoutShaderBuffer) {
       "vs.1.1\nadd a0.x, r0, r1\n",                // a0 only through mov
       "vs.1.1\nmov r0, r1[a0.x]\n",                // relative only on constants
       "vs.1.1\nmov r0, c[a0.y + 1]\n",             // only a0.x addresses
+      "vs.1.1\nmov r0, c[a0 + 1]\n",               // ... named as a0.x
+      "vs.1.1\nmov r0, c[a0.x + a0.x]\n",          // once
       "vs.1.1\nfrc r0, r1\n",                      // frc writes .x, .y or .xy
       "vs.1.1\ndef c0, 1, 2, 3\n",                 // def takes four numbers
       "vs.1.1\ndef c0, 1, 2, 3, x\n",              // not a number

@@ -74,7 +74,12 @@ TEST(VertexShaderTranslator, SkipsCommentsAndReportsInputsRead) {
   EXPECT_NE(glsl.source.find("layout(location = 3) in vec4 v3;"), std::string::npos);
   EXPECT_EQ(glsl.source.find("in vec4 v1;"), std::string::npos);
   EXPECT_EQ(glsl.source.find("gl_PointSize"), std::string::npos);
-  ASSERT_TRUE(TranslateVertexShader(tokens.data(), tokens.size() + 0, &glsl, &error));
+  // The device hands over a pointer without a length: the end token ends the program, and
+  // whatever follows it is never read.
+  size_t length = tokens.size();
+  tokens.insert(tokens.end(), {0xDEADBEEF, 0xFFFFFFFF});
+  EXPECT_EQ(d3d8gl::VertexShaderTokenCount(tokens.data(), tokens.size()), length);
+  EXPECT_EQ(d3d8gl::VertexShaderTokenCount(tokens.data(), length - 1), 0u);
 
   std::vector<uint32_t> points = AssembleOrDie("vs.1.1\nmov oPos, v0\nmov oPts.x, c0.x\n");
   ASSERT_TRUE(TranslateVertexShader(points.data(), points.size(), &glsl, &error)) << error;
