@@ -23,9 +23,11 @@ class RealDeviceTextureTest : public ::testing::Test {
     pp.BackBufferCount = 1;
     pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
     pp.Windowed = TRUE;
-    if (FAILED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp,
-                                 &device))) {
-      GTEST_SKIP() << "the layer cannot create a device without a window here";
+    // Headless, the layer's device needs no real window behind the handle.
+    pp.hDeviceWindow = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1000));
+    if (FAILED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, pp.hDeviceWindow,
+                                 D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device))) {
+      GTEST_SKIP() << "the layer cannot create a device here";
     }
   }
 
@@ -61,6 +63,45 @@ TEST_F(RealDeviceTextureTest, ImageWithFullChainReadsBackBoxFiltered) {
   EXPECT_EQ(0xff000012u, row[1]);
   texture->UnlockRect(1);
   texture->Release();
+}
+
+TEST_F(RealDeviceTextureTest, EveryFileKindAndTheSmallerRetryGetAFormatTheDeviceHas) {
+  const d3dx8test::Pixels flat{6, 3, std::vector<uint32_t>(18, 0xff4080c0u)};
+  struct Case {
+    const char* name;
+    d3dx8test::Bytes file;
+    UINT side;
+    D3DFORMAT asked, made, orMade;  // 24-bit files: their own format, or X8R8G8B8 without it
+  };
+  const Case cases[] = {
+      {"jpeg", d3dx8test::MakeJpeg(flat), 0, D3DFMT_UNKNOWN, D3DFMT_R8G8B8, D3DFMT_X8R8G8B8},
+      {"bmp 24", d3dx8test::MakeBmp(flat, 24), 0, D3DFMT_UNKNOWN, D3DFMT_R8G8B8, D3DFMT_X8R8G8B8},
+      {"tga 24", d3dx8test::MakeTga(flat, 24), 0, D3DFMT_UNKNOWN, D3DFMT_R8G8B8, D3DFMT_X8R8G8B8},
+      {"png alpha", d3dx8test::MakePng(flat, true), 0, D3DFMT_UNKNOWN, D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8},
+      {"retry", d3dx8test::MakeJpeg(flat), 128, D3DFMT_R5G6B5, D3DFMT_R5G6B5, D3DFMT_R5G6B5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(D3D_OK, D3DXCreateTextureFromFileInMemoryEx(device, c.file.data(), static_cast<UINT>(c.file.size()), c.side,
+                                                          c.side, 0, 0, c.asked, D3DPOOL_MANAGED, D3DX_DEFAULT,
+                                                          D3DX_DEFAULT, 0, nullptr, nullptr, &texture));
+    D3DSURFACE_DESC desc;
+    ASSERT_EQ(D3D_OK, texture->GetLevelDesc(0, &desc));
+    EXPECT_TRUE(desc.Format == c.made || desc.Format == c.orMade) << desc.Format;
+    if (desc.Format != D3DFMT_R5G6B5) {  // blue, green, red are the first three bytes in all others
+      D3DLOCKED_RECT locked;
+      ASSERT_EQ(D3D_OK, texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY));
+      const BYTE* p = static_cast<const BYTE*>(locked.pBits) + locked.Pitch;  // row 1, pixel 0
+      EXPECT_NEAR(0xc0, p[0], 2);
+      EXPECT_NEAR(0x80, p[1], 2);
+      EXPECT_NEAR(0x40, p[2], 2);
+      texture->UnlockRect(0);
+    }
+    EXPECT_EQ(c.side ? c.side : 8u, desc.Width);
+    EXPECT_EQ(c.side ? c.side : 4u, desc.Height);
+    texture->Release();
+  }
 }
 
 TEST_F(RealDeviceTextureTest, RenderTargetGivesItsTopLevelSurface) {
