@@ -2,6 +2,8 @@
 // switches and damaged or exhausted input.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "ArchiveTestSupport.h"
 
 namespace archive_test {
@@ -81,6 +83,19 @@ TEST(Decompressor, SymbolKindsProduceTheirBytes) {
          w.Symbol('y');
        },
        Text("xyy")},
+      {"a delta-coded table set adds to the previous lengths modulo 16",
+       [](RarStreamWriter& w) {
+         w.Symbol('p');
+         w.Symbol(269);
+         std::vector<uint8_t> lengths = FullLengths();  // 'q' and 'r' trade lengths with 256, 269
+         std::swap(lengths['q'], lengths[256]);
+         std::swap(lengths['r'], lengths[269]);
+         w.TableSet(lengths, true);
+         w.Symbol('q');
+         w.Symbol('r');
+         w.Symbol('p');
+       },
+       Text("pqrp")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
