@@ -385,7 +385,7 @@ inline void CopyMatch(LoopState& st, uint32_t length, uint32_t distance) {
   if (source + length <= kWindowSize && write + length <= kWindowSize) {
     uint8_t* d = window + write;
     const uint8_t* s = window + source;
-    if (distance >= length && distance != 0) {
+    if (source + length <= write || write + length <= source) {  // apart, also past a wrap
       std::memcpy(d, s, length);
     } else {
       for (uint32_t i = 0; i < length; ++i) d[i] = s[i];

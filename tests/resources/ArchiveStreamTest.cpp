@@ -61,6 +61,15 @@ TEST(Decompressor, SymbolKindsProduceTheirBytes) {
          w.Symbol('Z');
        },
        std::vector<uint8_t>{0, 0, 0, 0, 'Z'}},
+      {"distances near the window size read the ring ahead of the write position",
+       [](RarStreamWriter& w) {
+         w.Symbol('a');
+         w.Symbol('b');
+         w.Match(6, (1u << 20) - 2);  // from two bytes ahead: still zeros
+         w.Match(5, 1u << 20);        // each byte onto itself
+         w.Symbol('c');
+       },
+       std::vector<uint8_t>{'a', 'b', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'c'}},
       {"recent distances and short distances",
        [](RarStreamWriter& w) {
          for (char c : std::string("abcdefgh")) w.Symbol(c);
