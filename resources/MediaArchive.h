@@ -43,8 +43,7 @@ int ArchiveExtractFile(uint8_t** outData, uint32_t* outSize, const char* entryPa
 
 // Lists the file entries in archive order (a damaged archive: those before the damage);
 // returns their count. *list is left as it was when the stream is shorter than 7 bytes or has
-// the marker without a whole main header. Free the
-// list with ArchiveFreeFileList.
+// the marker without a whole main header. Free the list with ArchiveFreeFileList.
 int ArchiveListFiles(MemoryStream* stream, ArchiveFileInfo** list);
 void ArchiveFreeFileList(ArchiveFileInfo* list);
 
