@@ -169,20 +169,23 @@ void DecompressorFillBuffer(bool firstFill) {
 
 // --- Huffman codes. ---
 
-// Prefixes rise with the table index, so the code length only ever grows along the way.
+// Each code of length L <= kFastBits owns a run of 2^(kFastBits - L) prefixes. The runs of
+// length L start at limits[L - 1] (a multiple of the run size) and end at limits[L]; a limit
+// clipped to 0xFFFF stands for the end of the 16-bit range.
 void BuildFastTable(HuffmanTable& t) {
-  uint32_t length = 1;
-  for (uint32_t prefix = 0; prefix < (1u << kFastBits); ++prefix) {
-    uint32_t b = prefix << (16 - kFastBits);
-    while (length <= uint32_t(kFastBits) && b >= t.limits[length]) ++length;
-    if (length > uint32_t(kFastBits)) {
-      std::memset(t.fast + prefix, 0, ((1u << kFastBits) - prefix) * sizeof t.fast[0]);
-      return;
+  constexpr uint32_t kShift = 16 - kFastBits;
+  constexpr uint32_t kEntries = 1u << kFastBits;
+  uint32_t prefix = 0;
+  for (uint32_t length = 1; length <= uint32_t(kFastBits) && prefix < kEntries; ++length) {
+    uint32_t end = t.limits[length] >= 0xFFFF ? kEntries : t.limits[length] >> kShift;
+    uint32_t run = 1u << (kFastBits - length);
+    for (uint32_t index = t.firstIndex[length]; prefix < end; ++index, prefix += run) {
+      uint16_t symbol = index < uint32_t(t.codeCount) ? t.symbols[index] : t.symbols[0];
+      uint16_t entry = uint16_t(symbol << 4 | length);
+      for (uint32_t k = 0; k < run; ++k) t.fast[prefix + k] = entry;
     }
-    uint32_t index = t.firstIndex[length] + ((b - t.limits[length - 1]) >> (16 - length));
-    if (index >= uint32_t(t.codeCount)) index = 0;
-    t.fast[prefix] = uint16_t(t.symbols[index] << 4 | length);
   }
+  for (; prefix < kEntries; ++prefix) t.fast[prefix] = 0;
 }
 
 void BuildHuffmanTable(const uint8_t* lengths, HuffmanTable& t, int symbolCount) {
