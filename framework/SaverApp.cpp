@@ -141,8 +141,7 @@ void SaverApp::Startup(HINSTANCE moduleInstance) {
   }
 
   canRun = videoSettings.CreateAndEnumerate() == 0 ? 1 : 0;
-  if (FindWindowA(kSaverWindowClass, nullptr) != nullptr ||
-      FindWindowA(nullptr, g_configDialogTitle.c_str()) != nullptr) {
+  if (AnotherInstanceRuns()) {
     canRun = 0;
   }
   if (!canRun) {
@@ -167,6 +166,15 @@ void SaverApp::Startup(HINSTANCE moduleInstance) {
   if (mode == kModePreview) {
     WaitForPreviewStart();
   }
+}
+
+// A saver window, or the configuration dialog by its title, of this or another process. An
+// empty title (a table without the text) would match any untitled window, so it is not looked for.
+bool SaverApp::AnotherInstanceRuns() const {
+  if (FindWindowA(kSaverWindowClass, nullptr) != nullptr) {
+    return true;
+  }
+  return !g_configDialogTitle.empty() && FindWindowA(nullptr, g_configDialogTitle.c_str()) != nullptr;
 }
 
 // Timer 1, started by the window's answer to WM_USER, ends the wait 500 ms later; a WM_QUIT

@@ -158,6 +158,7 @@ class SaverApp {
  private:
   BYTE shutdownDone{};  // the orderly end has run; later calls only end the loop again
 
+  bool AnotherInstanceRuns() const;
   void WaitForPreviewStart();
   void PaintPreview(HWND window);
   void LoadPasswordCheck();

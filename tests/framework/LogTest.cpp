@@ -1,26 +1,15 @@
 // The saver's log: its file with logging on, no file with it off.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-#include <sys/stat.h>
 
 #include "Log.h"
 #include "TestApp.h"
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
+using fenmarrow_test::Exists;
+using fenmarrow_test::ReadAll;
 
-bool Exists(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0;
-}
 
 class LogTest : public ::testing::Test {
  protected:

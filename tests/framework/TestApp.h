@@ -2,7 +2,12 @@
 // derived class, and a registry file of its own in a temporary folder.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,6 +37,9 @@ class TestApp : public SaverApp {
 
   LRESULT DefaultWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
     forwarded.push_back({message, wParam});
+    if (message == WM_TIMER && closeOnTimer != 0 && wParam == closeOnTimer) {
+      PostMessageA(window, WM_CLOSE, 0, 0);
+    }
     return passToSystem ? SaverApp::DefaultWindowProc(window, message, wParam, lParam) : 0;
   }
   void ShutdownSound() override { ++soundShutdowns; }
@@ -48,6 +56,7 @@ class TestApp : public SaverApp {
 
   std::vector<struct Forwarded> forwarded;
   bool passToSystem = false;  // true: forwarded messages reach DefWindowProcA
+  UINT_PTR closeOnTimer = 0;  // a timer id whose message closes the window
   int soundShutdowns = 0;
   int capsChecks = 0;
 };
@@ -60,6 +69,19 @@ inline std::string MakeTempFolder(const char* tag) {
   buffer.push_back('\0');
   const char* made = mkdtemp(buffer.data());
   return made != nullptr ? std::string(made) : std::string();
+}
+
+// The whole content of a file; empty when it cannot be read.
+inline std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+inline bool Exists(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0;
 }
 
 // Points the registry at a file of this test process and runs the saver headless.
