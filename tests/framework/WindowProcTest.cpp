@@ -65,7 +65,11 @@ TEST_F(WindowProcTest, ActivityByMode) {
       } else {
         EXPECT_EQ(app->quitRequested, 0);
         EXPECT_EQ(app->soundShutdowns, 0);
-        EXPECT_TRUE(app->Forwarded(c.message));
+        if (mode == kModePreview) {
+          EXPECT_EQ(result, 0);  // activity in the preview is answered, and ends nothing
+        } else {
+          EXPECT_TRUE(app->Forwarded(c.message));  // e.g. the test window's keys
+        }
       }
     }
   }
