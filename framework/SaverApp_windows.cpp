@@ -39,9 +39,9 @@ struct MonitorFunctions {
   MonitorFromRectProc monitorFromRect;
 };
 
-MonitorFunctions LookUpMonitorFunctions() {
+// `user32` is the module the functions were found in, null for the single-display stand-ins.
+MonitorFunctions LookUpMonitorFunctions(HMODULE user32) {
   MonitorFunctions single = {SingleDisplayDevices, SingleMonitorFromRect};
-  HMODULE user32 = LoadLibraryA("USER32");
   if (user32 == nullptr) {
     return single;
   }
@@ -74,7 +74,8 @@ bool IsSaverActivityMode(int mode) {
 }  // namespace
 
 void SaverApp::EnumerateMonitors() {
-  const MonitorFunctions functions = LookUpMonitorFunctions();
+  HMODULE user32 = LoadLibraryA("USER32");
+  const MonitorFunctions functions = LookUpMonitorFunctions(user32);
   monitorCount = 0;
   DISPLAY_DEVICEA adapter{};
   adapter.cb = sizeof(adapter);
@@ -108,6 +109,9 @@ void SaverApp::EnumerateMonitors() {
       }
     }
     ++monitorCount;
+  }
+  if (user32 != nullptr) {
+    FreeLibrary(user32);
   }
 }
 

@@ -22,11 +22,18 @@ inline pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::
     argv.push_back(const_cast<char*>(a.c_str()));
   }
   argv.push_back(nullptr);
-  std::vector<std::string> env;
+  // The extra entries replace inherited ones of the same name.
+  auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+  std::vector<std::string> env = extraEnvironment;
   for (char** e = environ; *e != nullptr; ++e) {
-    env.emplace_back(*e);
+    bool replaced = false;
+    for (const std::string& extra : extraEnvironment) {
+      replaced = replaced || nameOf(extra) == nameOf(*e);
+    }
+    if (!replaced) {
+      env.emplace_back(*e);
+    }
   }
-  env.insert(env.end(), extraEnvironment.begin(), extraEnvironment.end());
   std::vector<char*> envp;
   for (std::string& e : env) {
     envp.push_back(e.data());

@@ -84,12 +84,15 @@ inline bool Exists(const std::string& path) {
   return stat(path.c_str(), &info) == 0;
 }
 
-// Points the registry at a file of this test process and runs the saver headless.
+// Points the registry at a file of this test process, gives its windows (and those of the
+// saver processes it starts) a namespace of their own, so that tests running side by side do
+// not see each other as a second instance, and runs the saver headless.
 inline void UsePrivateEnvironment(const char* tag) {
   static std::string folder;
   if (folder.empty()) {
     folder = MakeTempFolder(tag);
     setenv("FENMARROW_REGISTRY", (folder + "/registry").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     SetDefaultSettingsMessageBoxForTesting(QuietMessageBox);

@@ -70,7 +70,8 @@ int Field(const std::string& info, const char* name) {
 
 TEST_F(XvfbTest, TestWindowOpensWithCaptionAndClientArea) {
   saver = Spawn({SaverExecutable(), "/t"},
-                {"DISPLAY=" + display, "FENMARROW_REGISTRY=" + folder + "/registry", "SDL_AUDIODRIVER=dummy"});
+                {"DISPLAY=" + display, "FENMARROW_REGISTRY=" + folder + "/registry", "XDG_RUNTIME_DIR=" + folder,
+                 "SDL_AUDIODRIVER=dummy"});
   ASSERT_GT(saver, 0);
   const std::string info = WaitForSaverWindow();
   ASSERT_FALSE(info.empty()) << "no window titled \"Corvessa 3D SS\" appeared";
