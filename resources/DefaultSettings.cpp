@@ -6,7 +6,7 @@
 
 #include "TextHelpers.h"
 
-constinit DefaultSettingPair g_defaultSettingsPairs[kDefaultSettingsPairCapacity];
+constinit DefaultSettingPair g_defaultSettingsPairs[kDefaultSettingsPairCapacity] = {};
 constinit int g_defaultSettingsCount = 0;
 constinit SaverSettings g_defaultSettings = kBuiltInSaverSettings;
 constinit BYTE g_defaultUseBumpWater = 1;
@@ -38,16 +38,16 @@ bool CopyToBuffer(std::string_view text, char (&buffer)[kDefaultSettingTextCapac
   return true;
 }
 
-void StorePair(std::string_view key, std::string_view value) {
-  if (g_defaultSettingsCount >= kDefaultSettingsPairCapacity) return;
+// Fills the next pair; false when the key or the value does not fit its buffer. Once the
+// table is full, further pairs are ignored.
+bool StorePair(std::string_view key, std::string_view value) {
+  if (g_defaultSettingsCount >= kDefaultSettingsPairCapacity) return true;
   DefaultSettingPair& pair = g_defaultSettingsPairs[g_defaultSettingsCount];
-  if (key.size() >= sizeof pair.key || value.size() >= sizeof pair.value) {
-    ShowMessage(kBadFormatMessage, "");
-    return;
-  }
+  if (key.size() >= sizeof pair.key || value.size() >= sizeof pair.value) return false;
   CopyToBuffer(key, pair.key);
   CopyToBuffer(value, pair.value);
   ++g_defaultSettingsCount;
+  return true;
 }
 
 // The first pair whose key equals `lowerKey` without regard to ASCII case; null when none
@@ -142,7 +142,9 @@ void ParseDefaultSettings(const char* text, uint32_t size) {
       StorePair(line, line);
       continue;
     }
-    StorePair(std::string_view(line).substr(0, equals), std::string_view(line).substr(equals + 1));
+    // A line too long for the pair's buffers is one the parser cannot read.
+    if (!StorePair(std::string_view(line).substr(0, equals), std::string_view(line).substr(equals + 1)))
+      ShowMessage(kBadFormatMessage, "");
   }
 }
 

@@ -20,6 +20,8 @@ struct SaverSettings {
   BOOL UseDesktopSettings;  // use the desktop's mode instead of Width, Height and BitCount
   BYTE DigClock_24H;        // 24-hour clock, else 12-hour
   BYTE GmCntrl;             // display gamma in percent, 10..200 in the dialog, 100 neutral
+
+  bool operator==(const SaverSettings&) const = default;
 };
 
 // The values the program starts from before the default-settings text is read.

@@ -5,7 +5,8 @@
 // right after it is the key's text. Every other line is kept but never matched. Keys match
 // without regard to ASCII letter case.
 //
-// LoadUiStrings runs once, first thing at start-up; afterwards the globals are only read.
+// LoadUiStrings runs once, first thing at start-up (after static initialisation: the globals
+// are standard strings); afterwards the globals are only read.
 #pragma once
 
 #include <cstdint>
