@@ -2,8 +2,9 @@
 // single-instance test against a second process, the password paths.
 #include <gtest/gtest.h>
 
+#include <string.h>
 
-
+#include "LayerTesting.h"
 #include "Processes.h"
 #include "TestApp.h"
 
@@ -122,6 +123,31 @@ TEST_F(StartupTest, FullScreenWindowOnEveryMonitor) {
   EXPECT_NE(a.monitors[1].window, a.mainWindow);
 }
 
+
+TEST_F(StartupTest, DevicesBeyondTheNinthAreNotRecorded) {
+  std::string eleven;
+  for (int i = 0; i < 11; ++i) {
+    eleven += (i ? "," : "") + std::string("640x480+") + std::to_string(640 * i) + "+0";
+  }
+  setenv("FENMARROW_DISPLAYS", eleven.c_str(), 1);
+  platform::ResetDisplaysForTesting();
+  TestApp a;
+  a.monitors[kMaxMonitors - 1].adapterIndex = 5;
+  a.EnumerateMonitors();
+  setenv("FENMARROW_DISPLAYS", "800x600+0+0,640x480+800+0", 1);
+  platform::ResetDisplaysForTesting();
+
+  ASSERT_EQ(a.monitorCount, kMaxMonitors);
+  const MonitorRecord& last = a.monitors[kMaxMonitors - 1];
+  EXPECT_EQ(last.rect.left, 640 * (kMaxMonitors - 1));
+  EXPECT_EQ(last.rect.right - last.rect.left, 640);
+  EXPECT_EQ(last.adapterIndex, -1);
+  EXPECT_NE(last.monitor, nullptr);
+  for (const MonitorRecord& m : a.monitors) {
+    EXPECT_LT(strnlen(m.adapterName, sizeof(m.adapterName)), sizeof(m.adapterName));  // terminated
+    EXPECT_LT(strnlen(m.monitorName, sizeof(m.monitorName)), sizeof(m.monitorName));
+  }
+}
 
 TEST_F(StartupTest, LogFilesByModeOnlyWithLoggingOn) {
   const std::string folder = fenmarrow_test::MakeTempFolder("startlog");
