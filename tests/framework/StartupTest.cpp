@@ -7,6 +7,7 @@
 #include "LayerTesting.h"
 #include "Processes.h"
 #include "TestApp.h"
+#include "UiStrings.h"
 
 namespace {
 
@@ -199,6 +200,23 @@ TEST_F(StartupTest, SecondInstanceStartsNothing) {
     TearDown();
   }
   fenmarrow_test::Stop(first);
+}
+
+TEST_F(StartupTest, OpenConfigurationDialogCountsAsAnInstance) {
+  LoadUiStrings();
+  ASSERT_FALSE(g_configDialogTitle.empty());
+  WNDCLASSA dialogClass{};
+  dialogClass.lpfnWndProc = DefWindowProcA;
+  dialogClass.hInstance = GetModuleHandleA(nullptr);
+  dialogClass.lpszClassName = "FenmarrowTestDialog";
+  RegisterClassA(&dialogClass);
+  HWND dialog = CreateWindowExA(0, "FenmarrowTestDialog", g_configDialogTitle.c_str(), WS_POPUP, 0, 0, 10, 10,
+                                nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(dialog, nullptr);
+  TestApp& a = Start({"/s"});
+  EXPECT_EQ(a.canRun, 0);
+  EXPECT_EQ(a.mainWindow, nullptr);
+  DestroyWindow(dialog);
 }
 
 // --- The password paths ---------------------------------------------------------------------
