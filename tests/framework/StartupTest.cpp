@@ -30,7 +30,6 @@ class StartupTest : public ::testing::Test {
     // Two headless displays, so the full-screen saver makes a window on each.
     setenv("FENMARROW_DISPLAYS", "800x600+0+0,640x480+800+0", 0);
     fenmarrow_test::UsePrivateEnvironment("startup");
-    fenmarrow_test::KeepGraphicsDriverLoaded();
   }
   void TearDown() override {
     if (app != nullptr && app->mainWindow != nullptr && IsWindow(app->mainWindow)) {

@@ -84,22 +84,6 @@ inline bool Exists(const std::string& path) {
   return stat(path.c_str(), &info) == 0;
 }
 
-// A hidden top-level window that lives until the process ends. Destroying the last window
-// unloads the GL driver, and the leak checker then reports the driver's own allocations as
-// leaks of an unknown module; with one window kept, the driver stays loaded to the end.
-inline void KeepGraphicsDriverLoaded() {
-  static HWND keeper = [] {
-    WNDCLASSA keeperClass{};
-    keeperClass.lpfnWndProc = DefWindowProcA;
-    keeperClass.hInstance = GetModuleHandleA(nullptr);
-    keeperClass.lpszClassName = "FenmarrowTestKeeper";
-    RegisterClassA(&keeperClass);
-    return CreateWindowExA(0, "FenmarrowTestKeeper", "keeper", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
-                           GetModuleHandleA(nullptr), nullptr);
-  }();
-  (void)keeper;
-}
-
 // Points the registry at a file of this test process, gives its windows (and those of the
 // saver processes it starts) a namespace of their own, so that tests running side by side do
 // not see each other as a second instance, and runs the saver headless.
