@@ -86,6 +86,15 @@ TEST_F(StartupTest, PreviewWaitsForTimerOneThenRunsUntilClosed) {
   EXPECT_FALSE(IsWindow(a.mainWindow));
 }
 
+TEST_F(StartupTest, PreviewWithoutAWindowEndsAtOnce) {
+  TestApp& a = Start({"/p"});  // no parent handle: the child window cannot be created
+  EXPECT_EQ(a.mode, kModePreview);
+  EXPECT_EQ(a.mainWindow, nullptr);
+  EXPECT_EQ(a.previewWaiting, 0);  // nothing would ever have ended the wait
+  EXPECT_EQ(a.canRun, 0);
+  EXPECT_EQ(a.Run(), 0);
+}
+
 TEST_F(StartupTest, TestWindowHasItsCaptionAndClientArea) {
   TestApp& a = Start({"/t"});
   EXPECT_EQ(a.mode, kModeTest);
