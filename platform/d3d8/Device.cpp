@@ -55,11 +55,7 @@ Device::Device(IDirect3D8* direct3D, UINT adapter, HWND focusWindow, DWORD behav
 Device::~Device() {
   if (context_) {
     MakeCurrent();
-    ReleaseBindings();
-    if (renderTarget_) renderTarget_->Release();
-    if (depthStencil_) depthStencil_->Release();
-    renderTarget_ = depthStencil_ = nullptr;
-    ReleaseSwapChainSurfaces();
+    ReleaseEverythingBound();
     // What the caller still holds loses its GL objects now, while the context exists.
     while (tracked_ != nullptr) {
       Tracked* t = tracked_;
@@ -126,6 +122,15 @@ void Device::ReleaseSwapChainSurfaces() {
     delete s;
   }
   backBuffer_ = autoDepth_ = nullptr;
+}
+
+// Bound resources, the targets and the swap chain's own surfaces: before a reset and at the end.
+void Device::ReleaseEverythingBound() {
+  ReleaseBindings();
+  if (renderTarget_) renderTarget_->Release();
+  if (depthStencil_) depthStencil_->Release();
+  renderTarget_ = depthStencil_ = nullptr;
+  ReleaseSwapChainSurfaces();
 }
 
 void Device::ReleaseBindings() {
@@ -219,11 +224,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* p) {
     }
   }
   MakeCurrent();
-  ReleaseBindings();
-  if (renderTarget_) renderTarget_->Release();
-  if (depthStencil_) depthStencil_->Release();
-  renderTarget_ = depthStencil_ = nullptr;
-  ReleaseSwapChainSurfaces();
+  ReleaseEverythingBound();
   params_ = *p;
   FillBackBufferDefaults();
   const HRESULT hr = CreateSwapChainSurfaces();

@@ -127,6 +127,7 @@ class Device final : public IDirect3DDevice8 {
   void ReleaseSwapChainSurfaces();
   void BindRenderTargets(Surface* color, Surface* depth);
   void ReleaseBindings();
+  void ReleaseEverythingBound();
   bool CheckDrawable(const char* call) const;
   HRESULT DrawStreams(D3DPRIMITIVETYPE type, UINT vertexCount, UINT startVertex, bool indexed, UINT startIndex,
                       UINT primitiveCount);
