@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "EmbeddedResources.h"
+#include "PreviewPainter.h"
 #include "Headless.h"
 #include "LayerTesting.h"
 #include "WindowBridge.h"
@@ -36,13 +38,15 @@ void RegisterPlainClass(const char* name, WNDPROC proc = DefWindowProcA) {
 }
 
 TEST(WindowsTest, TestWindowHasItsClientAreaAndCaption) {
-  RegisterPlainClass("Corvessa 3D SS");
+  // Names of this process alone: other test programs may run at the same time.
+  const std::string name = "Test Window " + std::to_string(getpid());
+  RegisterPlainClass(name.c_str());
   DWORD style = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
   RECT r{50, 50, 650, 450};
   ASSERT_TRUE(AdjustWindowRect(&r, style, FALSE));
   EXPECT_LT(r.left, 50);
   EXPECT_LT(r.top, r.left);  // the caption adds to the top
-  HWND window = CreateWindowExA(0, "Corvessa 3D SS", "Corvessa 3D SS", style, r.left, r.top, r.right - r.left,
+  HWND window = CreateWindowExA(0, name.c_str(), name.c_str(), style, r.left, r.top, r.right - r.left,
                                 r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(window, nullptr);
   RECT client{};
@@ -55,13 +59,15 @@ TEST(WindowsTest, TestWindowHasItsClientAreaAndCaption) {
   SDL_GetWindowSize(sdl, &w, &h);
   EXPECT_EQ(w, 600);
   EXPECT_EQ(h, 400);
-  EXPECT_STREQ(SDL_GetWindowTitle(sdl), "Corvessa 3D SS");
+  EXPECT_EQ(SDL_GetWindowTitle(sdl), name);
   EXPECT_NE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_OPENGL, 0u);
-  EXPECT_EQ(FindWindowA("corvessa 3d ss", nullptr), window);
-  EXPECT_EQ(FindWindowA(nullptr, "Corvessa 3D SS"), window);
+  std::string lower = name;
+  for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  EXPECT_EQ(FindWindowA(lower.c_str(), nullptr), window);
+  EXPECT_EQ(FindWindowA(nullptr, name.c_str()), window);
   EXPECT_EQ(FindWindowA("Other Class", nullptr), nullptr);
   EXPECT_TRUE(DestroyWindow(window));
-  EXPECT_EQ(FindWindowA("Corvessa 3D SS", nullptr), nullptr);
+  EXPECT_EQ(FindWindowA(name.c_str(), nullptr), nullptr);
   EXPECT_EQ(platform::SdlWindowFromHwnd(window), nullptr);
 }
 
@@ -220,32 +226,17 @@ std::vector<unsigned char> SmallBitmap() {
   return b;
 }
 
-const std::vector<unsigned char> g_bitmap = SmallBitmap();
+const std::vector<unsigned char> g_bitmapFile = SmallBitmap();
 const unsigned char g_truncated[] = {'B', 'M', 0, 0};
 const platform::EmbeddedResource kEntries[] = {
-    {nullptr, 2, nullptr, 432, g_bitmap.data(), g_bitmap.data() + g_bitmap.size()},
+    {nullptr, 2, nullptr, 432, g_bitmapFile.data(), g_bitmapFile.data() + g_bitmapFile.size()},
     {nullptr, 2, nullptr, 433, g_truncated, g_truncated + sizeof g_truncated},
-    {nullptr, 2, nullptr, 434, g_bitmap.data(), g_bitmap.data() + 60},  // rows cut off
+    {nullptr, 2, nullptr, 434, g_bitmapFile.data(), g_bitmapFile.data() + 60},  // rows cut off
 };
 const platform::EmbeddedResourceTable kTable = {kEntries, 3};
 
-HBITMAP g_previewBitmap = nullptr;
-
-// Paints as the saver's preview does: the bitmap at (0, 0), unscaled.
-LRESULT CALLBACK PreviewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message != WM_PAINT) return DefWindowProcA(window, message, wParam, lParam);
-  PAINTSTRUCT paint;
-  HDC dc = BeginPaint(window, &paint);
-  HDC memory = CreateCompatibleDC(dc);
-  HGDIOBJ old = SelectObject(memory, g_previewBitmap);
-  BITMAP info{};
-  GetObjectA(g_previewBitmap, sizeof info, &info);
-  BitBlt(dc, 0, 0, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);
-  SelectObject(memory, old);
-  DeleteDC(memory);
-  EndPaint(window, &paint);
-  return 0;
-}
+using win32_tests::g_previewBitmap;
+using win32_tests::PreviewProc;
 
 TEST(PreviewTest, ChildOfAnUnknownHandlePaintsTheBitmap) {
   platform::SetEmbeddedResourceTableForTesting(&kTable);
