@@ -177,4 +177,17 @@ TEST_F(XvfbTest, PreviewChildShowsTheBitmapInsideItsHost) {
   platform::SetEmbeddedResourceTableForTesting(nullptr);
 }
 
+TEST_F(XvfbTest, MessageBoxIsAGtkBoxThatAnswersItsButton) {
+  if (!OnPath("xdotool")) GTEST_SKIP() << "xdotool is not available";
+  // Someone presses Escape on the box once it shows; Yes/No then answers No.
+  std::string press = "(xdotool search --sync --name 'Box Caption' windowfocus --sync key Escape) >/dev/null 2>&1 &";
+  setenv("DISPLAY", g_display.c_str(), 1);
+  ASSERT_EQ(std::system(press.c_str()), 0);
+  testing::internal::CaptureStderr();
+  int answer = MessageBoxA(nullptr, "Some <b>text</b>", "Box Caption", MB_YESNO | MB_ICONQUESTION);
+  std::string printed = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(answer, IDNO);
+  EXPECT_EQ(printed.find("Box Caption"), std::string::npos) << "the box went to standard error";
+}
+
 }  // namespace
