@@ -96,6 +96,46 @@ TEST(WindowsTest, OwnedAndChildWindowsGoWithTheirWindow) {
   EXPECT_FALSE(IsWindow(child));
 }
 
+std::vector<UINT> g_controlMessages;
+
+LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  g_controlMessages.push_back(message);
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST(WindowsTest, LayerWindowsForDialogsAndTheirControls) {
+  RECT dialogRect{10, 10, 310, 210};
+  HWND dialog = platform::CreateLayerWindow("#32770", "Fenmarrow Setup Test", WS_POPUP | WS_CAPTION, 0, dialogRect,
+                                            nullptr, 0, ControlProc, nullptr, nullptr);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(platform::SdlWindowFromHwnd(dialog), nullptr);
+  EXPECT_EQ(FindWindowA(nullptr, "Fenmarrow Setup Test"), dialog);
+  RECT controlRect{5, 5, 105, 25};
+  g_controlMessages.clear();
+  HWND control = platform::CreateLayerWindow("Button", "&OK", WS_CHILD | WS_VISIBLE, 0, controlRect, dialog, 1001,
+                                             ControlProc, nullptr, nullptr);
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(g_controlMessages, (std::vector<UINT>{WM_NCCREATE, WM_CREATE}));
+  EXPECT_EQ(GetWindowLongA(control, GWL_ID), 1001);
+  EXPECT_EQ(GetParent(control), dialog);
+
+  g_controlMessages.clear();
+  EXPECT_TRUE(SetWindowTextA(control, "Cancel"));
+  char text[4];
+  EXPECT_EQ(GetWindowTextA(control, text, sizeof text), 3);  // cut to the buffer
+  EXPECT_STREQ(text, "Can");
+  EXPECT_EQ(EnableWindow(control, FALSE), FALSE);
+  EXPECT_FALSE(IsWindowEnabled(control));
+  EXPECT_EQ(EnableWindow(control, FALSE), TRUE);  // no change, no message
+  EXPECT_TRUE(ShowWindow(control, SW_HIDE));
+  EXPECT_FALSE(IsWindowVisible(control));
+  EXPECT_EQ(g_controlMessages, (std::vector<UINT>{WM_SETTEXT, WM_GETTEXT, WM_ENABLE, WM_SHOWWINDOW}));
+
+  ASSERT_TRUE(DestroyWindow(dialog));
+  EXPECT_FALSE(IsWindow(control));
+  EXPECT_EQ(FindWindowA(nullptr, "Fenmarrow Setup Test"), nullptr);
+}
+
 TEST(DisplaysTest, ListParsing) {
   const struct {
     const char* text;
