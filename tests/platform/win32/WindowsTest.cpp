@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "EmbeddedResources.h"
+#include "PreviewPainter.h"
 #include "Headless.h"
 #include "LayerTesting.h"
 #include "WindowBridge.h"
@@ -36,13 +38,15 @@ void RegisterPlainClass(const char* name, WNDPROC proc = DefWindowProcA) {
 }
 
 TEST(WindowsTest, TestWindowHasItsClientAreaAndCaption) {
-  RegisterPlainClass("Corvessa 3D SS");
+  // Names of this process alone: other test programs may run at the same time.
+  const std::string name = "Test Window " + std::to_string(getpid());
+  RegisterPlainClass(name.c_str());
   DWORD style = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
   RECT r{50, 50, 650, 450};
   ASSERT_TRUE(AdjustWindowRect(&r, style, FALSE));
   EXPECT_LT(r.left, 50);
   EXPECT_LT(r.top, r.left);  // the caption adds to the top
-  HWND window = CreateWindowExA(0, "Corvessa 3D SS", "Corvessa 3D SS", style, r.left, r.top, r.right - r.left,
+  HWND window = CreateWindowExA(0, name.c_str(), name.c_str(), style, r.left, r.top, r.right - r.left,
                                 r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(window, nullptr);
   RECT client{};
@@ -55,13 +59,15 @@ TEST(WindowsTest, TestWindowHasItsClientAreaAndCaption) {
   SDL_GetWindowSize(sdl, &w, &h);
   EXPECT_EQ(w, 600);
   EXPECT_EQ(h, 400);
-  EXPECT_STREQ(SDL_GetWindowTitle(sdl), "Corvessa 3D SS");
+  EXPECT_EQ(SDL_GetWindowTitle(sdl), name);
   EXPECT_NE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_OPENGL, 0u);
-  EXPECT_EQ(FindWindowA("corvessa 3d ss", nullptr), window);
-  EXPECT_EQ(FindWindowA(nullptr, "Corvessa 3D SS"), window);
+  std::string lower = name;
+  for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  EXPECT_EQ(FindWindowA(lower.c_str(), nullptr), window);
+  EXPECT_EQ(FindWindowA(nullptr, name.c_str()), window);
   EXPECT_EQ(FindWindowA("Other Class", nullptr), nullptr);
   EXPECT_TRUE(DestroyWindow(window));
-  EXPECT_EQ(FindWindowA("Corvessa 3D SS", nullptr), nullptr);
+  EXPECT_EQ(FindWindowA(name.c_str(), nullptr), nullptr);
   EXPECT_EQ(platform::SdlWindowFromHwnd(window), nullptr);
 }
 
@@ -88,6 +94,46 @@ TEST(WindowsTest, OwnedAndChildWindowsGoWithTheirWindow) {
   ASSERT_TRUE(DestroyWindow(first));
   EXPECT_FALSE(IsWindow(owned));
   EXPECT_FALSE(IsWindow(child));
+}
+
+std::vector<UINT> g_controlMessages;
+
+LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  g_controlMessages.push_back(message);
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST(WindowsTest, LayerWindowsForDialogsAndTheirControls) {
+  RECT dialogRect{10, 10, 310, 210};
+  HWND dialog = platform::CreateLayerWindow("#32770", "Fenmarrow Setup Test", WS_POPUP | WS_CAPTION, 0, dialogRect,
+                                            nullptr, 0, ControlProc, nullptr, nullptr);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(platform::SdlWindowFromHwnd(dialog), nullptr);
+  EXPECT_EQ(FindWindowA(nullptr, "Fenmarrow Setup Test"), dialog);
+  RECT controlRect{5, 5, 105, 25};
+  g_controlMessages.clear();
+  HWND control = platform::CreateLayerWindow("Button", "&OK", WS_CHILD | WS_VISIBLE, 0, controlRect, dialog, 1001,
+                                             ControlProc, nullptr, nullptr);
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(g_controlMessages, (std::vector<UINT>{WM_NCCREATE, WM_CREATE}));
+  EXPECT_EQ(GetWindowLongA(control, GWL_ID), 1001);
+  EXPECT_EQ(GetParent(control), dialog);
+
+  g_controlMessages.clear();
+  EXPECT_TRUE(SetWindowTextA(control, "Cancel"));
+  char text[4];
+  EXPECT_EQ(GetWindowTextA(control, text, sizeof text), 3);  // cut to the buffer
+  EXPECT_STREQ(text, "Can");
+  EXPECT_EQ(EnableWindow(control, FALSE), FALSE);
+  EXPECT_FALSE(IsWindowEnabled(control));
+  EXPECT_EQ(EnableWindow(control, FALSE), TRUE);  // no change, no message
+  EXPECT_TRUE(ShowWindow(control, SW_HIDE));
+  EXPECT_FALSE(IsWindowVisible(control));
+  EXPECT_EQ(g_controlMessages, (std::vector<UINT>{WM_SETTEXT, WM_GETTEXT, WM_ENABLE, WM_SHOWWINDOW}));
+
+  ASSERT_TRUE(DestroyWindow(dialog));
+  EXPECT_FALSE(IsWindow(control));
+  EXPECT_EQ(FindWindowA(nullptr, "Fenmarrow Setup Test"), nullptr);
 }
 
 TEST(DisplaysTest, ListParsing) {
@@ -220,32 +266,17 @@ std::vector<unsigned char> SmallBitmap() {
   return b;
 }
 
-const std::vector<unsigned char> g_bitmap = SmallBitmap();
+const std::vector<unsigned char> g_bitmapFile = SmallBitmap();
 const unsigned char g_truncated[] = {'B', 'M', 0, 0};
 const platform::EmbeddedResource kEntries[] = {
-    {nullptr, 2, nullptr, 432, g_bitmap.data(), g_bitmap.data() + g_bitmap.size()},
+    {nullptr, 2, nullptr, 432, g_bitmapFile.data(), g_bitmapFile.data() + g_bitmapFile.size()},
     {nullptr, 2, nullptr, 433, g_truncated, g_truncated + sizeof g_truncated},
-    {nullptr, 2, nullptr, 434, g_bitmap.data(), g_bitmap.data() + 60},  // rows cut off
+    {nullptr, 2, nullptr, 434, g_bitmapFile.data(), g_bitmapFile.data() + 60},  // rows cut off
 };
 const platform::EmbeddedResourceTable kTable = {kEntries, 3};
 
-HBITMAP g_previewBitmap = nullptr;
-
-// Paints as the saver's preview does: the bitmap at (0, 0), unscaled.
-LRESULT CALLBACK PreviewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message != WM_PAINT) return DefWindowProcA(window, message, wParam, lParam);
-  PAINTSTRUCT paint;
-  HDC dc = BeginPaint(window, &paint);
-  HDC memory = CreateCompatibleDC(dc);
-  HGDIOBJ old = SelectObject(memory, g_previewBitmap);
-  BITMAP info{};
-  GetObjectA(g_previewBitmap, sizeof info, &info);
-  BitBlt(dc, 0, 0, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);
-  SelectObject(memory, old);
-  DeleteDC(memory);
-  EndPaint(window, &paint);
-  return 0;
-}
+using win32_tests::g_previewBitmap;
+using win32_tests::PreviewProc;
 
 TEST(PreviewTest, ChildOfAnUnknownHandlePaintsTheBitmap) {
   platform::SetEmbeddedResourceTableForTesting(&kTable);

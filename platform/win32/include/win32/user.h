@@ -327,6 +327,11 @@
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef void(CALLBACK* TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 
+// RECT and POINT are declared here first; the Direct3D headers test these to declare them
+// only when the window layer has not.
+#define FENMARROW_POINT_DEFINED
+#define FENMARROW_RECT_DEFINED
+
 struct POINT {
   LONG x;
   LONG y;
@@ -477,8 +482,12 @@ LONG GetWindowLongA(HWND window, int index);
 LONG SetWindowLongA(HWND window, int index, LONG value);
 LONG_PTR GetWindowLongPtrA(HWND window, int index);
 LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value);
+// Through WM_GETTEXT and WM_SETTEXT, so a window's procedure sees them.
 int GetWindowTextA(HWND window, LPSTR text, int capacity);
 BOOL SetWindowTextA(HWND window, LPCSTR text);
+// WS_DISABLED, with WM_ENABLE sent on a change; returns whether it was disabled before.
+BOOL EnableWindow(HWND window, BOOL enable);
+BOOL IsWindowEnabled(HWND window);
 // Class and title match without regard to case; null matches anything. Sees the top-level
 // windows of every process of this user.
 HWND FindWindowA(LPCSTR className, LPCSTR windowName);
