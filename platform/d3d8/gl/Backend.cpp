@@ -492,7 +492,12 @@ void UploadClipPlanes(const DeviceState& s, const Program* p) {
   // Fixed-function planes are in world space; carry them into clip space like the vertices.
   if (!p->programmable && !d3d8impl::Invert(d3d8impl::Multiply(s.view, s.projection), &inverse))
     inverse = d3d8impl::IdentityMatrix();
-  for (int i = 0; i < 6; ++i) d3d8impl::TransformPlane(s.clipPlanes[i], inverse, planes[i]);
+  // Disabled planes go as zero too: some drivers clip by a written distance whatever the enables say.
+  const DWORD enabled = s.renderStates[D3DRS_CLIPPING] ? s.renderStates[D3DRS_CLIPPLANEENABLE] : 0;
+  for (int i = 0; i < 6; ++i) {
+    if ((enabled >> i) & 1) d3d8impl::TransformPlane(s.clipPlanes[i], inverse, planes[i]);
+    else planes[i][0] = planes[i][1] = planes[i][2] = planes[i][3] = 0.0f;
+  }
   glUniform4fv(p->clipPlane, 6, &planes[0][0]);
 }
 
