@@ -9,7 +9,6 @@
 #include "MatrixMath.h"
 #include "Resources.h"
 #include "ShaderGen.h"
-#include "vs/VertexShaderGlsl.h"
 
 namespace d3d8gl {
 
