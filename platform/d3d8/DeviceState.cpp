@@ -152,6 +152,9 @@ int UniformGroupFromRenderState(D3DRENDERSTATETYPE state) {
   switch (state) {
     case D3DRS_AMBIENT:
       return kUniformLighting;
+    case D3DRS_CLIPPLANEENABLE:
+    case D3DRS_CLIPPING:
+      return kUniformClipPlanes;
     case D3DRS_FOGSTART:
     case D3DRS_FOGEND:
     case D3DRS_FOGDENSITY:
