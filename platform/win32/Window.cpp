@@ -445,6 +445,17 @@ BOOL GetWindowRect(HWND window, LPRECT rect) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
+  if (w->sdl != nullptr) {
+    // Where the desktop put it, which may not be where it was asked to go.
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(w->sdl, &x, &y);
+    SDL_GetWindowSize(w->sdl, &w->clientWidth, &w->clientHeight);
+    RECT frame = platform::win32::FrameFor(w->style, w->exStyle);
+    POINT origin = platform::win32::DesktopOrigin();
+    LONG left = x - origin.x - frame.left, top = y - origin.y - frame.top;
+    w->rect = {left, top, left + frame.left + w->clientWidth + frame.right,
+               top + frame.top + w->clientHeight + frame.bottom};
+  }
   RECT r = w->rect;
   // A child's rectangle is kept relative to its parent's client area.
   for (Window* p = LookUp(w->parent); p != nullptr; p = LookUp(p->parent)) {

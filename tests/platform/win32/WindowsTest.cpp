@@ -53,6 +53,12 @@ TEST(WindowsTest, TestWindowHasItsClientAreaAndCaption) {
   ASSERT_TRUE(GetClientRect(window, &client));
   EXPECT_EQ(client.right, 600);
   EXPECT_EQ(client.bottom, 400);
+  RECT outer{};
+  ASSERT_TRUE(GetWindowRect(window, &outer));
+  EXPECT_EQ(outer.left, r.left);
+  EXPECT_EQ(outer.top, r.top);
+  EXPECT_EQ(outer.right, r.right);
+  EXPECT_EQ(outer.bottom, r.bottom);
   SDL_Window* sdl = platform::SdlWindowFromHwnd(window);
   ASSERT_NE(sdl, nullptr);
   int w = 0, h = 0;
