@@ -1,0 +1,84 @@
+// The test window on a real X server: Xvfb started by the test, the saver as its own process.
+#include <gtest/gtest.h>
+
+
+#include <regex>
+
+#include "Processes.h"
+#include "TestApp.h"
+
+namespace {
+
+using namespace fenmarrow_test;
+
+// A display number with neither a socket nor a lock file.
+int FreeDisplayNumber() {
+  for (int n = 87; n < 200; ++n) {
+    if (!Exists("/tmp/.X11-unix/X" + std::to_string(n)) && !Exists("/tmp/.X" + std::to_string(n) + "-lock")) {
+      return n;
+    }
+  }
+  return -1;
+}
+
+class XvfbTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!OnPath("Xvfb") || !OnPath("xwininfo")) {
+      GTEST_SKIP() << "Xvfb or xwininfo is not installed";
+    }
+    const int number = FreeDisplayNumber();
+    ASSERT_GE(number, 0);
+    display = ":" + std::to_string(number);
+    server = Spawn({"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    ASSERT_GT(server, 0);
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+    for (int i = 0; i < 500 && !Exists(socket); ++i) {
+      usleep(10000);
+    }
+    ASSERT_TRUE(Exists(socket)) << "Xvfb did not come up on " << display;
+    folder = MakeTempFolder("xvfb");
+  }
+  void TearDown() override {
+    Stop(saver);
+    Stop(server);
+  }
+
+  // The saver's window as xwininfo reports it, once it exists (empty after a few seconds).
+  std::string WaitForSaverWindow() {
+    for (int i = 0; i < 100; ++i) {
+      const std::string info = Capture("xwininfo -display " + display + " -name 'Corvessa 3D SS' 2>/dev/null");
+      if (info.find("Width:") != std::string::npos) {
+        return info;
+      }
+      usleep(100000);
+    }
+    return {};
+  }
+
+  std::string display;
+  std::string folder;
+  pid_t server = -1;
+  pid_t saver = -1;
+};
+
+int Field(const std::string& info, const char* name) {
+  std::smatch match;
+  const std::regex pattern(std::string(name) + ":\\s*(-?\\d+)");
+  return std::regex_search(info, match, pattern) ? std::stoi(match[1]) : -1;
+}
+
+TEST_F(XvfbTest, TestWindowOpensWithCaptionAndClientArea) {
+  saver = Spawn({SaverExecutable(), "/t"},
+                {"DISPLAY=" + display, "FENMARROW_REGISTRY=" + folder + "/registry", "XDG_RUNTIME_DIR=" + folder,
+                 "SDL_AUDIODRIVER=dummy"});
+  ASSERT_GT(saver, 0);
+  const std::string info = WaitForSaverWindow();
+  ASSERT_FALSE(info.empty()) << "no window titled \"Corvessa 3D SS\" appeared";
+  EXPECT_NE(info.find("\"Corvessa 3D SS\""), std::string::npos) << info;
+  EXPECT_EQ(Field(info, "Width"), 600) << info;
+  EXPECT_EQ(Field(info, "Height"), 400) << info;
+  EXPECT_NE(info.find("IsViewable"), std::string::npos) << info;
+}
+
+}  // namespace
