@@ -1,0 +1,151 @@
+#include "ImageFiles.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <jpeglib.h>
+#include <png.h>
+
+namespace d3dx8test {
+
+void PutLe16(Bytes& b, size_t at, uint32_t v) {
+  b[at] = v & 0xff;
+  b[at + 1] = (v >> 8) & 0xff;
+}
+
+void PutLe32(Bytes& b, size_t at, uint32_t v) {
+  PutLe16(b, at, v & 0xffff);
+  PutLe16(b, at + 2, v >> 16);
+}
+
+namespace {
+
+Bytes BmpHeaders(uint32_t width, uint32_t height, int bits, bool topDown, uint32_t paletteEntries, size_t pixelBytes) {
+  const size_t offset = 14 + 40 + paletteEntries * 4;
+  Bytes b(offset + pixelBytes, 0);
+  b[0] = 'B';
+  b[1] = 'M';
+  PutLe32(b, 2, static_cast<uint32_t>(b.size()));
+  PutLe32(b, 10, static_cast<uint32_t>(offset));
+  PutLe32(b, 14, 40);
+  PutLe32(b, 18, width);
+  PutLe32(b, 22, topDown ? static_cast<uint32_t>(-static_cast<int32_t>(height)) : height);
+  PutLe16(b, 26, 1);
+  PutLe16(b, 28, bits);
+  PutLe32(b, 46, paletteEntries);
+  return b;
+}
+
+}  // namespace
+
+Bytes MakeBmp(const Pixels& p, int bits, bool topDown) {
+  const size_t stride = (p.width * (bits / 8) + 3) / 4 * 4;
+  Bytes b = BmpHeaders(p.width, p.height, bits, topDown, 0, stride * p.height);
+  const size_t offset = 14 + 40;
+  for (uint32_t row = 0; row < p.height; ++row) {
+    const uint32_t y = topDown ? row : p.height - 1 - row;
+    for (uint32_t x = 0; x < p.width; ++x) {
+      const uint32_t c = p.argb[y * p.width + x];
+      uint8_t* d = &b[offset + row * stride + x * (bits / 8)];
+      d[0] = c & 0xff;
+      d[1] = (c >> 8) & 0xff;
+      d[2] = (c >> 16) & 0xff;
+      if (bits == 32) d[3] = c >> 24;
+    }
+  }
+  return b;
+}
+
+Bytes MakeBmp8(uint32_t width, uint32_t height, const std::vector<uint8_t>& indices,
+               const std::vector<uint32_t>& palette) {
+  const size_t stride = (width + 3) / 4 * 4;
+  Bytes b = BmpHeaders(width, height, 8, false, static_cast<uint32_t>(palette.size()), stride * height);
+  for (size_t i = 0; i < palette.size(); ++i) PutLe32(b, 54 + i * 4, palette[i] & 0xffffff);
+  const size_t offset = 54 + palette.size() * 4;
+  for (uint32_t row = 0; row < height; ++row)
+    for (uint32_t x = 0; x < width; ++x) b[offset + row * stride + x] = indices[(height - 1 - row) * width + x];
+  return b;
+}
+
+Bytes MakeTgaHeader(uint32_t width, uint32_t height, int bits, uint8_t type, bool topOrigin) {
+  Bytes b(18, 0);
+  b[2] = type;
+  PutLe16(b, 12, width);
+  PutLe16(b, 14, height);
+  b[16] = static_cast<uint8_t>(bits);
+  b[17] = static_cast<uint8_t>((bits == 32 ? 8 : 0) | (topOrigin ? 0x20 : 0));
+  return b;
+}
+
+Bytes MakeTga(const Pixels& p, int bits, bool topOrigin) {
+  Bytes b = MakeTgaHeader(p.width, p.height, bits, 2, topOrigin);
+  for (uint32_t row = 0; row < p.height; ++row) {
+    const uint32_t y = topOrigin ? row : p.height - 1 - row;
+    for (uint32_t x = 0; x < p.width; ++x) {
+      const uint32_t c = p.argb[y * p.width + x];
+      b.push_back(c & 0xff);
+      b.push_back((c >> 8) & 0xff);
+      b.push_back((c >> 16) & 0xff);
+      if (bits == 32) b.push_back(c >> 24);
+    }
+  }
+  return b;
+}
+
+Bytes MakeJpeg(const Pixels& p, int quality) {
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr err;
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_compress(&cinfo);
+  unsigned char* out = nullptr;
+  unsigned long outSize = 0;
+  jpeg_mem_dest(&cinfo, &out, &outSize);
+  cinfo.image_width = p.width;
+  cinfo.image_height = p.height;
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, quality, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<JSAMPLE> row(p.width * 3);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    for (uint32_t x = 0; x < p.width; ++x) {
+      const uint32_t c = p.argb[cinfo.next_scanline * p.width + x];
+      row[x * 3] = (c >> 16) & 0xff;
+      row[x * 3 + 1] = (c >> 8) & 0xff;
+      row[x * 3 + 2] = c & 0xff;
+    }
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&cinfo, &r, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  Bytes b(out, out + outSize);
+  std::free(out);
+  return b;
+}
+
+Bytes MakePng(const Pixels& p, bool alpha) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = p.width;
+  image.height = p.height;
+  image.format = alpha ? PNG_FORMAT_BGRA : PNG_FORMAT_BGR;
+  std::vector<uint8_t> raw;
+  for (uint32_t c : p.argb) {
+    raw.push_back(c & 0xff);
+    raw.push_back((c >> 8) & 0xff);
+    raw.push_back((c >> 16) & 0xff);
+    if (alpha) raw.push_back(c >> 24);
+  }
+  png_alloc_size_t size = 0;
+  png_image_write_to_memory(&image, nullptr, &size, 0, raw.data(), 0, nullptr);
+  Bytes b(size);
+  png_image_write_to_memory(&image, b.data(), &size, 0, raw.data(), 0, nullptr);
+  b.resize(size);
+  return b;
+}
+
+}  // namespace d3dx8test
