@@ -20,10 +20,14 @@ enum class DecodeStatus {
   OutOfMemory,
 };
 
+enum class ImageFile { Bmp, Jpeg, Tga, Png };
+
 struct Image {
   uint32_t width = 0;
   uint32_t height = 0;
   bool hasAlpha = false;         // the file carries an alpha channel of its own
+  uint32_t fileBits = 32;        // bits per pixel in the file: 8 (palettised), 24 or 32
+  ImageFile file = ImageFile::Bmp;
   std::vector<uint32_t> pixels;  // width x height ARGB values, row by row, top row first
 };
 

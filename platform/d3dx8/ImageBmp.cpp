@@ -94,6 +94,7 @@ DecodeStatus DecodeBmp(const uint8_t* data, size_t size, Image* out) {
 
   if ((status = AllocateImage(h.width, h.height, out)) != DecodeStatus::Ok) return status;
   out->hasAlpha = false;  // the fourth byte of 32-bit bitmaps is not alpha
+  out->fileBits = h.bitCount;
   for (uint32_t row = 0; row < h.height; ++row) {
     const uint32_t y = h.topDown ? row : h.height - 1 - row;
     ConvertRow(data + h.pixelOffset + row * stride, h, palette, out->pixels.data() + static_cast<size_t>(y) * h.width);

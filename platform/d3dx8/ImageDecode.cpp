@@ -24,15 +24,17 @@ DecodeStatus DecodeImage(const uint8_t* data, size_t size, Image* out) {
   if (!data || size == 0) return DecodeStatus::InvalidData;
   static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   DecodeStatus status;
+  ImageFile file;
   if (size >= 3 && data[0] == 0xff && data[1] == 0xd8 && data[2] == 0xff)
-    status = DecodeJpeg(data, size, out);
+    status = DecodeJpeg(data, size, out), file = ImageFile::Jpeg;
   else if (size >= 8 && std::memcmp(data, kPng, 8) == 0)
-    status = DecodePng(data, size, out);
+    status = DecodePng(data, size, out), file = ImageFile::Png;
   else if (size >= 2 && data[0] == 'B' && data[1] == 'M')
-    status = DecodeBmp(data, size, out);
+    status = DecodeBmp(data, size, out), file = ImageFile::Bmp;
   else
-    status = DecodeTga(data, size, out);
+    status = DecodeTga(data, size, out), file = ImageFile::Tga;
   if (status != DecodeStatus::Ok) *out = Image();
+  else out->file = file;
   return status;
 }
 

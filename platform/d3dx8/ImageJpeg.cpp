@@ -80,6 +80,7 @@ DecodeStatus DecodeJpeg(const uint8_t* data, size_t size, Image* out) {
   jpeg_destroy_decompress(&cinfo);
   std::free(rowBuffer);
   out->hasAlpha = false;
+  out->fileBits = 24;
   return status;
 }
 

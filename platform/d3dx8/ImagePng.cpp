@@ -27,6 +27,7 @@ DecodeStatus DecodePng(const uint8_t* data, size_t size, Image* out) {
     return DecodeStatus::InvalidData;
   }
   out->hasAlpha = alpha;
+  out->fileBits = alpha ? 32 : 24;
   return DecodeStatus::Ok;
 }
 

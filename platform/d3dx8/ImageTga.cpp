@@ -102,6 +102,7 @@ DecodeStatus DecodeTga(const uint8_t* data, size_t size, Image* out) {
   status = h.type == kTrueColour ? ReadRaw(src, avail, h, px, count) : ReadRle(src, avail, h, px, count);
   if (status != DecodeStatus::Ok) return status;
   out->hasAlpha = h.bytesPerPixel == 4;
+  out->fileBits = h.bytesPerPixel * 8;
 
   // File order is bottom row first unless the descriptor says otherwise.
   if (!h.topOrigin) {
