@@ -186,6 +186,9 @@ void TranslateSdlEvent(const SDL_Event& event) {
     case SDL_MOUSEBUTTONUP: TranslateButton(event.button); break;
     case SDL_WINDOWEVENT: TranslateWindowEvent(event.window); break;
     case SDL_APP_WILLENTERBACKGROUND: ToEveryTopLevelWindow(WM_POWERBROADCAST, PBT_APMSUSPEND, 0); break;
+    // SDL turns SIGINT and SIGTERM into this when it started first; the program ends as if
+    // its thread had been told to quit.
+    case SDL_QUIT: PostQuitMessage(0); break;
     default: break;
   }
 }

@@ -75,6 +75,13 @@ bool CreateSdlWindow(Window& w) {
     ERR("win32", "no video: %s", SDL_GetError());
     return false;
   }
+  // The GL library stays loaded for the life of the process, not just of its last window:
+  // the device comes and goes with its windows, and drivers do not like being unloaded.
+  static const bool glLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
+  if (!glLoaded) WARN("win32", "no GL library: %s", SDL_GetError());
+  // SDL holds the desktop's screen saver off while it runs; this program is one, and the
+  // desktop may still lock the screen or switch the monitors off behind it.
+  SDL_EnableScreenSaver();
   Uint32 flags = SDL_WINDOW_OPENGL;
   if (!w.visible) flags |= SDL_WINDOW_HIDDEN;
   if ((w.style & WS_CAPTION) != WS_CAPTION) flags |= SDL_WINDOW_BORDERLESS;

@@ -250,6 +250,15 @@ TEST_F(MessagesTest, CloseFocusLossAndSuspendBecomeMessages) {
   EXPECT_TRUE(deactivated);
 }
 
+TEST_F(MessagesTest, SdlQuitEndsTheMessageLoop) {
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  MSG msg;
+  EXPECT_EQ(GetMessageA(&msg, window_, 0, 0), 0);
+  EXPECT_EQ(msg.message, WM_QUIT);
+}
+
 TEST_F(MessagesTest, SendMessageCallsTheProcedureAndCloseDestroys) {
   g_seen.clear();
   SendMessageA(window_, WM_USER + 3, 4, 5);

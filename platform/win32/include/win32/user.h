@@ -327,6 +327,11 @@
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef void(CALLBACK* TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 
+// RECT and POINT are declared here first; the Direct3D headers test these to declare them
+// only when the window layer has not.
+#define FENMARROW_POINT_DEFINED
+#define FENMARROW_RECT_DEFINED
+
 struct POINT {
   LONG x;
   LONG y;
