@@ -1,5 +1,5 @@
 // Windows bitmaps: BITMAPFILEHEADER + BITMAPINFOHEADER (or a later, longer info header),
-// uncompressed 8-bit palettised, 24-bit and 32-bit pixels, bottom-up or top-down.
+// uncompressed 1-, 4- and 8-bit palettised, 24-bit and 32-bit pixels, bottom-up or top-down.
 #include "Image.h"
 
 #include <cstdlib>
@@ -50,10 +50,14 @@ bool HasStandardMasks(const uint8_t* data, size_t size, const BmpHeader& h) {
          ReadLe32(data + masks + 8) == 0x000000ffu && h.bitCount == 32;
 }
 
-// Palette entries are blue, green, red, reserved; the reserved byte is no alpha.
+bool Palettised(const BmpHeader& h) { return h.bitCount == 1 || h.bitCount == 4 || h.bitCount == 8; }
+
+// Palette entries are blue, green, red, reserved; the reserved byte is no alpha. Indices past
+// the palette's end read as black.
 DecodeStatus ReadPalette(const uint8_t* data, size_t size, const BmpHeader& h, uint32_t palette[256]) {
-  const uint32_t count = h.colorsUsed == 0 ? 256u : h.colorsUsed;
-  if (count > 256) return DecodeStatus::InvalidData;
+  const uint32_t full = 1u << h.bitCount;
+  const uint32_t count = h.colorsUsed == 0 ? full : h.colorsUsed;
+  if (count > full) return DecodeStatus::InvalidData;
   const size_t start = kFileHeaderSize + h.infoSize;
   if (start + static_cast<size_t>(count) * 4 > size) return DecodeStatus::InvalidData;
   for (uint32_t i = 0; i < 256; ++i) palette[i] = Argb(255, 0, 0, 0);
@@ -67,6 +71,8 @@ DecodeStatus ReadPalette(const uint8_t* data, size_t size, const BmpHeader& h, u
 void ConvertRow(const uint8_t* src, const BmpHeader& h, const uint32_t palette[256], uint32_t* dst) {
   for (uint32_t x = 0; x < h.width; ++x) {
     switch (h.bitCount) {
+      case 1: dst[x] = palette[(src[x / 8] >> (7 - x % 8)) & 1]; break;
+      case 4: dst[x] = palette[(src[x / 2] >> (x % 2 ? 0 : 4)) & 0xf]; break;
       case 8: dst[x] = palette[src[x]]; break;
       case 24: dst[x] = Argb(255, src[x * 3 + 2], src[x * 3 + 1], src[x * 3]); break;
       default: dst[x] = Argb(255, src[x * 4 + 2], src[x * 4 + 1], src[x * 4]); break;
@@ -81,12 +87,12 @@ DecodeStatus DecodeBmp(const uint8_t* data, size_t size, Image* out) {
   DecodeStatus status = ReadHeader(data, size, &h);
   if (status != DecodeStatus::Ok) return status;
 
-  const bool plain = h.compression == kRgb && (h.bitCount == 8 || h.bitCount == 24 || h.bitCount == 32);
+  const bool plain = h.compression == kRgb && (Palettised(h) || h.bitCount == 24 || h.bitCount == 32);
   const bool masked = h.compression == kBitfields && HasStandardMasks(data, size, h);
   if (!plain && !masked) return DecodeStatus::InvalidData;
 
   uint32_t palette[256] = {};
-  if (h.bitCount == 8 && (status = ReadPalette(data, size, h, palette)) != DecodeStatus::Ok) return status;
+  if (Palettised(h) && (status = ReadPalette(data, size, h, palette)) != DecodeStatus::Ok) return status;
 
   // Rows are padded to a multiple of four bytes.
   const size_t stride = ((static_cast<size_t>(h.width) * h.bitCount + 31) / 32) * 4;
@@ -94,7 +100,7 @@ DecodeStatus DecodeBmp(const uint8_t* data, size_t size, Image* out) {
 
   if ((status = AllocateImage(h.width, h.height, out)) != DecodeStatus::Ok) return status;
   out->hasAlpha = false;  // the fourth byte of 32-bit bitmaps is not alpha
-  out->fileBits = h.bitCount;
+  out->fileBits = Palettised(h) ? 8 : h.bitCount;
   for (uint32_t row = 0; row < h.height; ++row) {
     const uint32_t y = h.topDown ? row : h.height - 1 - row;
     ConvertRow(data + h.pixelOffset + row * stride, h, palette, out->pixels.data() + static_cast<size_t>(y) * h.width);

@@ -46,10 +46,22 @@ TEST(ImageDecode, UncompressedBmpAndTgaKeepPixelsAndOrientation) {
 }
 
 TEST(ImageDecode, PalettisedBmpLooksUpEachIndex) {
-  const Bytes file = d3dx8test::MakeBmp8(2, 2, {0, 1, 2, 1}, {0x112233u, 0x445566u, 0x778899u});
-  Image image;
-  ASSERT_EQ(DecodeStatus::Ok, Decode(file, &image));
-  EXPECT_EQ((std::vector<uint32_t>{0xff112233u, 0xff445566u, 0xff778899u, 0xff445566u}), image.pixels);
+  // 9 x 2 so the 1- and 4-bit rows span bytes and need padding; index 3 lies past a 3-entry
+  // palette and reads as black.
+  const std::vector<uint32_t> palette = {0x112233u, 0x445566u, 0x778899u};
+  const std::vector<uint8_t> indices = {0, 1, 2, 1, 0, 0, 1, 2, 2, /**/ 2, 1, 0, 3, 1, 1, 0, 0, 2};
+  for (int bits : {1, 4, 8}) {
+    SCOPED_TRACE(bits);
+    std::vector<uint8_t> used = indices;
+    if (bits == 1)
+      for (uint8_t& i : used) i &= 1;
+    Image image;
+    ASSERT_EQ(DecodeStatus::Ok, Decode(d3dx8test::MakeBmp8(9, 2, used, bits == 1 ? std::vector<uint32_t>{palette[0], palette[1]} : palette, bits), &image));
+    EXPECT_EQ(8u, image.fileBits);
+    ASSERT_EQ(18u, image.pixels.size());
+    for (size_t i = 0; i < used.size(); ++i)
+      EXPECT_EQ(used[i] < 3 ? 0xff000000u | palette[used[i]] : 0xff000000u, image.pixels[i]) << "pixel " << i;
+  }
 }
 
 TEST(ImageDecode, RunLengthTgaPacketsMayCrossRows) {

@@ -58,13 +58,18 @@ Bytes MakeBmp(const Pixels& p, int bits, bool topDown) {
 }
 
 Bytes MakeBmp8(uint32_t width, uint32_t height, const std::vector<uint8_t>& indices,
-               const std::vector<uint32_t>& palette) {
-  const size_t stride = (width + 3) / 4 * 4;
-  Bytes b = BmpHeaders(width, height, 8, false, static_cast<uint32_t>(palette.size()), stride * height);
+               const std::vector<uint32_t>& palette, int bits) {
+  const size_t stride = (width * bits + 31) / 32 * 4;
+  Bytes b = BmpHeaders(width, height, bits, false, static_cast<uint32_t>(palette.size()), stride * height);
   for (size_t i = 0; i < palette.size(); ++i) PutLe32(b, 54 + i * 4, palette[i] & 0xffffff);
   const size_t offset = 54 + palette.size() * 4;
+  const int perByte = 8 / bits;
   for (uint32_t row = 0; row < height; ++row)
-    for (uint32_t x = 0; x < width; ++x) b[offset + row * stride + x] = indices[(height - 1 - row) * width + x];
+    for (uint32_t x = 0; x < width; ++x) {
+      const uint8_t index = indices[(height - 1 - row) * width + x];
+      const int shift = 8 - bits * (x % perByte + 1);
+      b[offset + row * stride + x / perByte] |= static_cast<uint8_t>(index << shift);
+    }
   return b;
 }
 

@@ -18,9 +18,10 @@ struct Pixels {
 
 // Uncompressed BMP of 24 or 32 bits, bottom-up unless topDown.
 Bytes MakeBmp(const Pixels& p, int bits, bool topDown = false);
-// 8-bit palettised BMP: one index per pixel, palette of ARGB entries (alpha ignored).
+// Palettised BMP of 1, 4 or 8 bits: one index per pixel (top row first), palette of ARGB
+// entries (alpha ignored).
 Bytes MakeBmp8(uint32_t width, uint32_t height, const std::vector<uint8_t>& indices,
-               const std::vector<uint32_t>& palette);
+               const std::vector<uint32_t>& palette, int bits = 8);
 // Uncompressed (type 2) TGA of 24 or 32 bits; bottom origin unless topOrigin.
 Bytes MakeTga(const Pixels& p, int bits, bool topOrigin = false);
 // TGA header only, for run-length files whose packets the test writes itself.
