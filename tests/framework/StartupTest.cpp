@@ -2,10 +2,12 @@
 // single-instance test against a second process, the password paths.
 #include <gtest/gtest.h>
 
+#include <string.h>
 
-
+#include "LayerTesting.h"
 #include "Processes.h"
 #include "TestApp.h"
+#include "UiStrings.h"
 
 namespace {
 
@@ -84,6 +86,15 @@ TEST_F(StartupTest, PreviewWaitsForTimerOneThenRunsUntilClosed) {
   EXPECT_FALSE(IsWindow(a.mainWindow));
 }
 
+TEST_F(StartupTest, PreviewWithoutAWindowEndsAtOnce) {
+  TestApp& a = Start({"/p"});  // no parent handle: the child window cannot be created
+  EXPECT_EQ(a.mode, kModePreview);
+  EXPECT_EQ(a.mainWindow, nullptr);
+  EXPECT_EQ(a.previewWaiting, 0);  // nothing would ever have ended the wait
+  EXPECT_EQ(a.canRun, 0);
+  EXPECT_EQ(a.Run(), 0);
+}
+
 TEST_F(StartupTest, TestWindowHasItsCaptionAndClientArea) {
   TestApp& a = Start({"/t"});
   EXPECT_EQ(a.mode, kModeTest);
@@ -121,6 +132,31 @@ TEST_F(StartupTest, FullScreenWindowOnEveryMonitor) {
   EXPECT_NE(a.monitors[1].window, a.mainWindow);
 }
 
+
+TEST_F(StartupTest, DevicesBeyondTheNinthAreNotRecorded) {
+  std::string eleven;
+  for (int i = 0; i < 11; ++i) {
+    eleven += (i ? "," : "") + std::string("640x480+") + std::to_string(640 * i) + "+0";
+  }
+  setenv("FENMARROW_DISPLAYS", eleven.c_str(), 1);
+  platform::ResetDisplaysForTesting();
+  TestApp a;
+  a.monitors[kMaxMonitors - 1].adapterIndex = 5;
+  a.EnumerateMonitors();
+  setenv("FENMARROW_DISPLAYS", "800x600+0+0,640x480+800+0", 1);
+  platform::ResetDisplaysForTesting();
+
+  ASSERT_EQ(a.monitorCount, kMaxMonitors);
+  const MonitorRecord& last = a.monitors[kMaxMonitors - 1];
+  EXPECT_EQ(last.rect.left, 640 * (kMaxMonitors - 1));
+  EXPECT_EQ(last.rect.right - last.rect.left, 640);
+  EXPECT_EQ(last.adapterIndex, -1);
+  EXPECT_NE(last.monitor, nullptr);
+  for (const MonitorRecord& m : a.monitors) {
+    EXPECT_LT(strnlen(m.adapterName, sizeof(m.adapterName)), sizeof(m.adapterName));  // terminated
+    EXPECT_LT(strnlen(m.monitorName, sizeof(m.monitorName)), sizeof(m.monitorName));
+  }
+}
 
 TEST_F(StartupTest, LogFilesByModeOnlyWithLoggingOn) {
   const std::string folder = fenmarrow_test::MakeTempFolder("startlog");
@@ -172,6 +208,23 @@ TEST_F(StartupTest, SecondInstanceStartsNothing) {
     TearDown();
   }
   fenmarrow_test::Stop(first);
+}
+
+TEST_F(StartupTest, OpenConfigurationDialogCountsAsAnInstance) {
+  LoadUiStrings();
+  ASSERT_FALSE(g_configDialogTitle.empty());
+  WNDCLASSA dialogClass{};
+  dialogClass.lpfnWndProc = DefWindowProcA;
+  dialogClass.hInstance = GetModuleHandleA(nullptr);
+  dialogClass.lpszClassName = "FenmarrowTestDialog";
+  RegisterClassA(&dialogClass);
+  HWND dialog = CreateWindowExA(0, "FenmarrowTestDialog", g_configDialogTitle.c_str(), WS_POPUP, 0, 0, 10, 10,
+                                nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(dialog, nullptr);
+  TestApp& a = Start({"/s"});
+  EXPECT_EQ(a.canRun, 0);
+  EXPECT_EQ(a.mainWindow, nullptr);
+  DestroyWindow(dialog);
 }
 
 // --- The password paths ---------------------------------------------------------------------

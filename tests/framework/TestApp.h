@@ -21,7 +21,7 @@ inline int QuietMessageBox(HWND, LPCSTR, LPCSTR, UINT) {
   return IDOK;
 }
 
-class TestApp : public SaverApp {
+class TestApp final : public SaverApp {
  public:
   struct Forwarded {
     UINT message;

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 
-#include <regex>
+#include <cstdlib>
 
 #include "Processes.h"
 #include "TestApp.h"
@@ -62,10 +62,14 @@ class XvfbTest : public ::testing::Test {
   pid_t saver = -1;
 };
 
+// The number after "name:" in xwininfo's report, -1 when there is none.
 int Field(const std::string& info, const char* name) {
-  std::smatch match;
-  const std::regex pattern(std::string(name) + ":\\s*(-?\\d+)");
-  return std::regex_search(info, match, pattern) ? std::stoi(match[1]) : -1;
+  const std::string label = std::string(name) + ":";
+  const size_t at = info.find(label);
+  if (at == std::string::npos) {
+    return -1;
+  }
+  return std::atoi(info.c_str() + at + label.size());
 }
 
 TEST_F(XvfbTest, TestWindowOpensWithCaptionAndClientArea) {
