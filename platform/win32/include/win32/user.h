@@ -338,7 +338,6 @@ struct POINT {
 };
 typedef POINT POINTL;
 typedef POINT* LPPOINT;
-#define FENMARROW_POINT_DEFINED  // the Direct3D headers then use this POINT
 
 struct RECT {
   LONG left;
@@ -348,7 +347,6 @@ struct RECT {
 };
 typedef RECT* LPRECT;
 typedef const RECT* LPCRECT;
-#define FENMARROW_RECT_DEFINED  // the Direct3D headers then use this RECT
 
 struct SIZE {
   LONG cx;
