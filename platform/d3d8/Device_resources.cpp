@@ -4,7 +4,7 @@
 #include "Debug.h"
 #include "Device.h"
 #include "Trace.h"
-#include "vs/VertexShaderGlsl.h"
+#include "VertexShaderTranslator.h"
 
 namespace d3d8impl {
 namespace {
@@ -171,17 +171,6 @@ bool ParseDeclaration(const DWORD* tokens, VertexShaderObject* shader) {
   return false;
 }
 
-// Tokens of a program up to and including its end token; 0 when there is none in reach.
-size_t FunctionLength(const DWORD* tokens) {
-  for (size_t i = 1; i < kMaxFunctionTokens; ++i) {
-    const DWORD token = tokens[i];
-    if (token == D3DVS_END()) return i + 1;
-    if ((token & D3DSI_OPCODE_MASK) == D3DSIO_COMMENT && !(token & 0x80000000u))
-      i += (token & D3DSI_COMMENTSIZE_MASK) >> D3DSI_COMMENTSIZE_SHIFT;
-  }
-  return 0;
-}
-
 }  // namespace
 
 VertexShaderObject* Device::ShaderFromHandle(DWORD handle) {
@@ -200,7 +189,7 @@ HRESULT Device::CreateVertexShader(const DWORD* declaration, const DWORD* functi
     return D3DERR_INVALIDCALL;
   }
   if (function != nullptr) {
-    const size_t length = FunctionLength(function);
+    const size_t length = d3d8gl::VertexShaderTokenCount(function, kMaxFunctionTokens);
     if (length == 0) return D3DERR_INVALIDCALL;
     shader->function.assign(function, function + length);
     d3d8gl::VertexShaderGlsl glsl;

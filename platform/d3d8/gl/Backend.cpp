@@ -9,7 +9,6 @@
 #include "MatrixMath.h"
 #include "Resources.h"
 #include "ShaderGen.h"
-#include "vs/VertexShaderGlsl.h"
 
 namespace d3d8gl {
 
@@ -313,13 +312,21 @@ void Backend::ApplyTextures(const DeviceState& s) {
 }
 
 void Backend::ApplyDirtyGroups(DeviceState& s) {
-  static const ApplyFn kApply[] = {&Backend::ApplyBlend,    &Backend::ApplyDepth,      &Backend::ApplyStencil,
-                                   &Backend::ApplyRaster,   &Backend::ApplyViewport,   &Backend::ApplyClipEnable,
-                                   &Backend::ApplySamplers, &Backend::ApplyTextures};
+  using ApplyFn = void (*)(Backend&, const DeviceState&);
+  static const ApplyFn kApply[] = {
+      [](Backend& b, const DeviceState& st) { b.ApplyBlend(st); },
+      [](Backend& b, const DeviceState& st) { b.ApplyDepth(st); },
+      [](Backend& b, const DeviceState& st) { b.ApplyStencil(st); },
+      [](Backend& b, const DeviceState& st) { b.ApplyRaster(st); },
+      [](Backend& b, const DeviceState& st) { b.ApplyViewport(st); },
+      [](Backend& b, const DeviceState& st) { b.ApplyClipEnable(st); },
+      [](Backend& b, const DeviceState& st) { b.ApplySamplers(st); },
+      [](Backend& b, const DeviceState& st) { b.ApplyTextures(st); },
+  };
   static_assert(sizeof kApply / sizeof kApply[0] == 8, "one apply function per dirty group");
   const uint32_t dirty = cache_.Enabled() ? s.dirty : static_cast<uint32_t>(d3d8impl::kDirtyAll);
   for (unsigned g = 0; g < 8; ++g)
-    if (dirty & (1u << g)) (this->*kApply[g])(s);
+    if (dirty & (1u << g)) kApply[g](*this, s);
   s.dirty = 0;
 }
 

@@ -73,7 +73,6 @@ class Backend {
   size_t ProgramCount() const { return programs_.size(); }
 
  private:
-  using ApplyFn = void (Backend::*)(const d3d8impl::DeviceState&);
   void ApplyBlend(const d3d8impl::DeviceState& s);
   void ApplyDepth(const d3d8impl::DeviceState& s);
   void ApplyStencil(const d3d8impl::DeviceState& s);

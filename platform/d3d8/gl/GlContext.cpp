@@ -28,6 +28,10 @@ GlContext::~GlContext() {
 
 bool GlContext::Create(HWND deviceWindow, int width, int height) {
   if (!platform::InitSdlVideo()) return false;
+  // The GL library stays loaded for the process: a device after a device (a reset fallback,
+  // the configuration preview) does not load the driver again.
+  static const bool loaded = SDL_GL_LoadLibrary(nullptr) == 0;
+  if (!loaded) WARN("d3d8", "SDL_GL_LoadLibrary: %s", SDL_GetError());
   AskForCoreContext();
   window_ = platform::IsHeadless() ? nullptr : platform::SdlWindowFromHwnd(deviceWindow);
   if (window_ != nullptr) {

@@ -249,4 +249,9 @@ bool TranslateVertexShader(const uint32_t* tokens, size_t maxTokens, VertexShade
   return true;
 }
 
+size_t VertexShaderTokenCount(const uint32_t* tokens, size_t maxTokens) {
+  VsProgram program;
+  return DecodeVsProgram(tokens, maxTokens, &program, nullptr) ? program.tokenCount : 0;
+}
+
 }  // namespace d3d8gl

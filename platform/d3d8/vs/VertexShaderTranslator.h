@@ -34,4 +34,8 @@ struct VertexShaderGlsl {
 // False, with a one-line reason, on a malformed program or one outside vs.1.0/vs.1.1.
 bool TranslateVertexShader(const uint32_t* tokens, size_t maxTokens, VertexShaderGlsl* out, std::string* error);
 
+// The length of a well-formed program in tokens, version and end token included (what a device
+// copies to keep the function or to key a cache); 0 for a program TranslateVertexShader refuses.
+size_t VertexShaderTokenCount(const uint32_t* tokens, size_t maxTokens);
+
 }  // namespace d3d8gl

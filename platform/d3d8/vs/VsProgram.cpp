@@ -249,6 +249,7 @@ bool DecodeVsProgram(const uint32_t* tokens, size_t maxTokens, VsProgram* out, s
     if (slots > kVsMaxSlots) return Fail(error, "more than 128 instruction slots");
     program.instructions.push_back(ins);
   }
+  program.tokenCount = in.pos;
   *out = std::move(program);
   return true;
 }

@@ -59,6 +59,7 @@ struct VsInstruction {
 struct VsProgram {
   uint32_t minorVersion = 1;  // vs.1.<minor>
   std::vector<VsInstruction> instructions;
+  size_t tokenCount = 0;      // decoded programs: tokens from the version to the end token
 };
 
 // The rules of vs.1.x for one instruction: register kinds and ranges, a0 only as "mov a0.x"

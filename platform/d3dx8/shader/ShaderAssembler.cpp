@@ -93,7 +93,7 @@ class LineParser {
     bool haveOffset = false;
     for (int i = 0; i < count; ++i) {
       std::string_view part = parts[i];
-      if (part == "a0.x" || part == "a0") {
+      if (part == "a0.x") {
         if (*relative) return Fail("a0.x named twice in c[...]");
         *relative = true;
       } else if (!haveOffset && ParseIndex(part, index)) {

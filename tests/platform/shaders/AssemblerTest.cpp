@@ -111,6 +111,11 @@ TEST(D3DXAssembleShader, ReadsCommentsCaseAndVersionOne) {
   EXPECT_EQ(a.tokens, (std::vector<uint32_t>{kVs10, 0x00000001, 0xC00F0000, 0x90E40000, 0x00000001, 0xD00F0000,
                                              0xA0E40003, kEnd}));
   EXPECT_TRUE(a.constants.empty());
+
+  // Sources written on Windows end their lines with CR LF and indent with tabs.
+  Assembled windows = Assemble("vs.1.1\r\n\tmov\toPos,\tv0\r\n\tmov oD0, c3 ; colour\r\n");
+  ASSERT_EQ(windows.hr, S_OK) << windows.error;
+  EXPECT_EQ(windows.tokens.size(), 8u);
 }
 
 TEST(D3DXAssembleShader, ReturnsDefsAsDeclarationConstants) {
@@ -162,6 +167,8 @@ TEST(D3DXAssembleShader, RejectsBadSourceWithoutShaderBuffer) {
       "vs.1.1\nadd a0.x, r0, r1\n",                // a0 only through mov
       "vs.1.1\nmov r0, r1[a0.x]\n",                // relative only on constants
       "vs.1.1\nmov r0, c[a0.y + 1]\n",             // only a0.x addresses
+      "vs.1.1\nmov r0, c[a0 + 1]\n",               // ... named as a0.x
+      "vs.1.1\nmov r0, c[a0.x + a0.x]\n",          // once
       "vs.1.1\nfrc r0, r1\n",                      // frc writes .x, .y or .xy
       "vs.1.1\ndef c0, 1, 2, 3\n",                 // def takes four numbers
       "vs.1.1\ndef c0, 1, 2, 3, x\n",              // not a number

@@ -3,31 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "ReferenceVs.h"
+#include "TestShaders.h"
 
 namespace shadertest {
-
-std::vector<uint32_t> AssembleOrDie(const std::string& source);
 
 namespace {
 
 constexpr double kPi = 3.14159265358979;
 
-std::vector<uint32_t> LoadShader(const char* name) {
-  std::string path = std::string(FENMARROW_SOURCE_DIR) + "/media/shaders/" + name;
-  std::string source;
-  if (FILE* file = std::fopen(path.c_str(), "rb")) {
-    char chunk[4096];
-    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) source.append(chunk, got);
-    std::fclose(file);
-  }
-  EXPECT_FALSE(source.empty()) << path;
-  return AssembleOrDie(source);
-}
+std::vector<uint32_t> LoadShader(const char* name) { return AssembleOrDie(ReadMediaShader(name)); }
 
 void Set(VsInputs* in, int reg, double x, double y, double z, double w) {
   in->c[reg] = Vec4{{float(x), float(y), float(z), float(w)}};

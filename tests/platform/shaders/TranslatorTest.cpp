@@ -8,29 +8,12 @@
 #include <string>
 #include <vector>
 
-#include <d3dx8shader.h>
-
 #include "GlTestContext.h"
 #include "ReferenceVs.h"
+#include "TestShaders.h"
 #include "VertexShaderTranslator.h"
 
 namespace shadertest {
-
-std::vector<uint32_t> AssembleOrDie(const std::string& source) {
-  LPD3DXBUFFER code = nullptr, errors = nullptr;
-  HRESULT hr = D3DXAssembleShader(source.data(), static_cast<UINT>(source.size()), 0, nullptr, &code, &errors);
-  std::vector<uint32_t> tokens;
-  if (errors) {
-    ADD_FAILURE() << static_cast<const char*>(errors->GetBufferPointer()) << "\n" << source;
-    errors->Release();
-  }
-  if (hr == S_OK && code) {
-    tokens.resize(code->GetBufferSize() / 4);
-    std::memcpy(tokens.data(), code->GetBufferPointer(), tokens.size() * 4);
-    code->Release();
-  }
-  return tokens;
-}
 
 namespace {
 
@@ -91,7 +74,12 @@ TEST(VertexShaderTranslator, SkipsCommentsAndReportsInputsRead) {
   EXPECT_NE(glsl.source.find("layout(location = 3) in vec4 v3;"), std::string::npos);
   EXPECT_EQ(glsl.source.find("in vec4 v1;"), std::string::npos);
   EXPECT_EQ(glsl.source.find("gl_PointSize"), std::string::npos);
-  ASSERT_TRUE(TranslateVertexShader(tokens.data(), tokens.size() + 0, &glsl, &error));
+  // The device hands over a pointer without a length: the end token ends the program, and
+  // whatever follows it is never read.
+  size_t length = tokens.size();
+  tokens.insert(tokens.end(), {0xDEADBEEF, 0xFFFFFFFF});
+  EXPECT_EQ(d3d8gl::VertexShaderTokenCount(tokens.data(), tokens.size()), length);
+  EXPECT_EQ(d3d8gl::VertexShaderTokenCount(tokens.data(), length - 1), 0u);
 
   std::vector<uint32_t> points = AssembleOrDie("vs.1.1\nmov oPos, v0\nmov oPts.x, c0.x\n");
   ASSERT_TRUE(TranslateVertexShader(points.data(), points.size(), &glsl, &error)) << error;
@@ -290,13 +278,7 @@ TEST_F(TranslatorOnGl, MediaShadersRunLikeTheReference) {
   }
   for (const char* name : names) {
     SCOPED_TRACE(name);
-    std::string path = std::string(FENMARROW_SOURCE_DIR) + "/media/shaders/" + name;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    ASSERT_NE(file, nullptr) << path;
-    std::string source;
-    char chunk[4096];
-    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) source.append(chunk, got);
-    std::fclose(file);
+    std::string source = ReadMediaShader(name);
     std::vector<uint32_t> tokens = AssembleOrDie(source);
     ASSERT_FALSE(tokens.empty());
     std::string glsl = Translate(tokens);
