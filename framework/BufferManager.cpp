@@ -7,7 +7,8 @@
 #include "MathUtils.h"
 #include "VertexTypes.h"
 
-BufferManager g_bufferManager;
+// Constant-initialised: ready before any other global's constructor runs.
+constinit BufferManager g_bufferManager;
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-D3DXPLANE g_frustumPlanes[6] = {};
+constinit D3DXPLANE g_frustumPlanes[6] = {};
 
 namespace {
 

@@ -5,7 +5,8 @@
 #include <cstring>
 #include <string>
 
-TextureManager g_textureManager;
+// Constant-initialised: ready before any other global's constructor runs.
+constinit TextureManager g_textureManager;
 
 namespace {
 
@@ -110,7 +111,8 @@ D3DFORMAT TextureManager::MemoryImageFormat(const char* name) const {
 }
 
 int TextureManager::RetrySize(int preferred) const {
-  return maxTextureWidth < preferred ? maxTextureWidth : preferred;
+  // Without the device's limit (its caps could not be read) the preferred size stands.
+  return maxTextureWidth > 0 && maxTextureWidth < preferred ? maxTextureWidth : preferred;
 }
 
 void TextureManager::ReportFailure(HRESULT result, const char* name) {

@@ -176,7 +176,7 @@ TEST_F(TextureManagerTest, FailedLoadIsRetriedSmallerInSixteenBits) {
     UINT maxWidth;
     UINT side;
   };
-  for (const Case& c : {Case{2048, 256}, Case{128, 128}}) {
+  for (const Case& c : {Case{2048, 256}, Case{128, 128}, Case{0, 256} /* caps without a limit */}) {
     device.caps.MaxTextureWidth = c.maxWidth;
     Init({D3DFMT_A1R5G5B5});
     recorder.creations.clear();
