@@ -11,7 +11,7 @@
 #pragma once
 
 #include <windows.h>
-#include "Direct3D.h"
+#include <d3d8.h>
 
 #include "Log.h"
 #include "MonitorRecord.h"

@@ -5,7 +5,7 @@
 // and SelectMode takes the requested mode as it stands.
 #pragma once
 
-#include "Direct3D.h"
+#include <d3d8.h>
 
 class Log;
 
