@@ -11,7 +11,9 @@
 // with the process).
 #pragma once
 
-#include "Direct3D.h"
+#include <windows.h>
+#include <d3d8.h>
+
 #include "TextureSlot.h"
 
 struct VertexBufferEntry {

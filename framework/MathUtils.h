@@ -9,7 +9,8 @@
 
 #include <cstring>
 
-#include "Direct3D.h"
+#include <windows.h>
+#include <d3d8.h>
 
 #include <d3dx8math.h>
 

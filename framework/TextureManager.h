@@ -16,10 +16,11 @@
 // g_textureManager is built before the application object and never destroyed.
 #pragma once
 
-#include "Direct3D.h"
-#include "TextureSlot.h"
-
+#include <windows.h>
+#include <d3d8.h>
 #include <d3dx8tex.h>
+
+#include "TextureSlot.h"
 
 // One table entry. kind: 0 image or plain texture, 1 render-target texture, 2 depth surface.
 struct TextureEntry {

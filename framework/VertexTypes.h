@@ -4,7 +4,8 @@
 
 #include <cstddef>
 
-#include "Direct3D.h"
+#include <windows.h>
+#include <d3d8.h>
 
 #include <d3dx8math.h>
 

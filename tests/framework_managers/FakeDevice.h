@@ -6,7 +6,9 @@
 #include <set>
 #include <vector>
 
-#include "Direct3D.h"
+#include <windows.h>
+#include <d3d8.h>
+
 #include "VertexTypes.h"
 
 namespace managers_test {
