@@ -74,10 +74,10 @@ TEST_F(VertexShaderTest, Vs11ProgramMatchesFixedFunction) {
 TEST_F(VertexShaderTest, MalformedProgramsAreRefused) {
   const DWORD declaration[] = {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT3), D3DVSD_END()};
   const DWORD pixelShader[] = {D3DPS_VERSION(1, 1), D3DPS_END()};
-  const DWORD noEnd[] = {D3DVS_VERSION(1, 1), 0x00000001, 0x800F0000, 0x90E40000};
+  const DWORD unknownOpcode[] = {D3DVS_VERSION(1, 1), 0x00000077, 0x800F0000, 0x90E40000, D3DVS_END()};
   DWORD handle = 0;
   EXPECT_EQ(device_->CreateVertexShader(declaration, pixelShader, &handle, 0), D3DERR_INVALIDCALL);
-  EXPECT_EQ(device_->CreateVertexShader(declaration, noEnd, &handle, 0), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->CreateVertexShader(declaration, unknownOpcode, &handle, 0), D3DERR_INVALIDCALL);
 }
 
 }  // namespace
