@@ -221,7 +221,7 @@ void Rar20Encoder::Commit(const Choice& choice, size_t position, std::vector<Tok
       token.subExtra = value - kLengthBase[slot];
       PushDistance(choice.distance);
       lastLength_ = choice.length;
-      ++stats_.repeatMatches;
+      ++stats_.repeatMatches[choice.repeatIndex];
       break;
     }
     case Choice::kShort: {

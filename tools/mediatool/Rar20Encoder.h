@@ -25,7 +25,8 @@ struct Rar20EncoderOptions {
 
 // Counts of the symbols a stream uses, by kind; the tests and the benchmark read them.
 struct Rar20SymbolStats {
-  uint64_t literals = 0, lastMatches = 0, repeatMatches = 0, shortMatches = 0, longMatches = 0;
+  uint64_t literals = 0, lastMatches = 0, shortMatches = 0, longMatches = 0;
+  uint64_t repeatMatches[4] = {0, 0, 0, 0};  // by recency: symbols 257..260
   uint64_t tableSets = 0, deltaTableSets = 0;
 };
 
