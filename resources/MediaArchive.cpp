@@ -1,10 +1,265 @@
-// Media archive access: a placeholder until the RAR 2.0 reader lands.
-#include "MediaArchive.h"
-
+// Media archive access: the resource as a stream, the RAR 2.0 block walk, name matching and
+// the stored copy. Compressed entries go to RarDecompressor.cpp.
+//
+// Every size and offset read from an archive is checked against the stream: a corrupt or cut
+// archive gives 0, never a read past its data.
 #include <windows.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+
+#include "ArchiveInternal.h"
+
+namespace archive {
+
+ReaderState g_reader;
+
+namespace {
+
+constexpr uint8_t kMarker[7] = {0x52, 0x61, 0x72, 0x21, 0x1A, 0x07, 0x00};  // "Rar!" 1A 07 00
+
+uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t Get32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+FileHeader DecodeFileHeader(const uint8_t* b) {
+  FileHeader h;
+  h.headCRC = Get16(b);
+  h.type = b[2];
+  h.flags = Get16(b + 3);
+  h.headSize = Get16(b + 5);
+  h.packSize = Get32(b + 7);
+  h.unpSize = Get32(b + 11);
+  h.hostOS = b[15];
+  h.fileCRC = Get32(b + 16);
+  h.fileTime = Get32(b + 20);
+  h.unpVer = b[24];
+  h.method = b[25];
+  h.nameSize = Get16(b + 26);
+  h.attributes = Get32(b + 28);
+  return h;
+}
+
+void WipePassword() {
+  volatile char* p = g_reader.password;
+  for (uint32_t i = 0; i < kPasswordCapacity - 1; ++i) p[i] = 0;
+}
+
+// The packed bytes the entry can really deliver: its packed size, cut at the stream's end.
+uint32_t AvailablePacked() {
+  const MemoryStream* s = g_reader.stream;
+  uint32_t left = s->position < s->size ? s->size - s->position : 0;
+  return g_reader.file.packSize < left ? g_reader.file.packSize : left;
+}
+
+// A header claiming more output than its packed bytes can hold is corrupt: refusing it keeps a
+// damaged archive from allocating gigabytes. One Huffman bit yields at most a 260-byte match.
+bool UnpackedSizePlausible() {
+  uint64_t available = AvailablePacked();
+  if (g_reader.file.method == kMethodStored) return g_reader.file.unpSize <= available;
+  return g_reader.file.unpSize <= available * 8 * 260;
+}
+
+// Sets up the current entry's input and runs the stored copy or the decompressor.
+int UnpackCurrentEntry(bool& decompressedBefore) {
+  const FileHeader& f = g_reader.file;
+  if (f.unpVer < 13 || f.unpVer > 20) return 0;
+  g_reader.encryptionVersion = (f.flags & kFileEncrypted) && g_reader.password[0] != 0 ? f.unpVer : 0;
+  if (g_reader.encryptionVersion != 0) Rar20SetPassword(g_reader.password);
+  g_reader.packedRemaining = f.packSize;
+  g_reader.unpackedRemaining = f.unpSize;
+  if (f.method == kMethodStored) {
+    // A stored entry ahead of the wanted one in a solid archive adds nothing to the state.
+    return g_reader.output != nullptr ? ArchiveCopyStored() : 1;
+  }
+  int ok = Rar20Decompress(g_reader.window, !decompressedBefore);
+  decompressedBefore = true;
+  return ok;
+}
+
+bool OutputMatchesCRC() {
+  const FileHeader& f = g_reader.file;
+  if (*g_reader.outSize != f.unpSize) return false;  // a short output never passes
+  return ~Crc32Update(0xFFFFFFFFu, g_reader.output, f.unpSize) == f.fileCRC;
+}
+
+// Moves the stream to `offset`; false when it lies beyond the stream.
+bool SeekTo(uint64_t offset) {
+  if (offset > g_reader.stream->size) return false;
+  g_reader.stream->position = uint32_t(offset);
+  return true;
+}
+
+// Marker, main header and the window: the start of every walk. Returns 0 on failure.
+int BeginWalk() {
+  g_reader.stream->position = 0;
+  if (!ArchiveCheckMarker()) return 0;
+  g_reader.window = static_cast<uint8_t*>(std::malloc(kWindowSize));
+  if (g_reader.window == nullptr) return 0;
+  if (!SeekTo(uint64_t(g_reader.stream->position) + g_reader.main.headSize - kMainHeaderSize)) return 0;
+  return 1;
+}
+
+void EndWalk() {
+  std::free(g_reader.window);
+  g_reader.window = nullptr;
+  WipePassword();
+  Rar20WipeKeys();
+}
+
+}  // namespace
+
+int ArchiveCheckMarker() {
+  uint8_t marker[7];
+  if (MemoryStreamRead(g_reader.stream, marker, sizeof marker) != sizeof marker) return 0;
+  if (std::memcmp(marker, kMarker, sizeof kMarker) == 0) {
+    if (ArchiveParseHeader(kMainHeaderType) != kMainHeaderSize) return 0;
+    return g_reader.main.headSize >= kMainHeaderSize;  // a shorter main header is corrupt
+  }
+  // The old format's marker ("RE~^") and unknown bytes: walked from offset 7 as if a plain
+  // main header had been read, never with the flags of an archive read earlier.
+  g_reader.main = {0, kMainHeaderType, 0, uint16_t(kMainHeaderSize)};
+  return 1;
+}
+
+uint32_t ArchiveParseHeader(uint8_t type) {
+  if (type == kMainHeaderType) {
+    uint8_t b[kMainHeaderSize];
+    if (MemoryStreamRead(g_reader.stream, b, sizeof b) != sizeof b) return 0;
+    g_reader.main = {Get16(b), b[2], Get16(b + 3), Get16(b + 5)};
+    return sizeof b;
+  }
+  if (type == kFileHeaderType) {
+    uint8_t b[kFileHeaderSize];
+    if (MemoryStreamRead(g_reader.stream, b, sizeof b) != sizeof b) return 0;
+    g_reader.file = DecodeFileHeader(b);
+    return sizeof b;
+  }
+  return 0;
+}
+
+int ArchiveReadNextBlock() {
+  MemoryStream* s = g_reader.stream;
+  const FileHeader saved = g_reader.file;
+  uint32_t read = 0;
+  for (;;) {
+    g_reader.blockStart = s->position;
+    read = ArchiveParseHeader(kFileHeaderType);
+    if (read == 0) break;
+    const FileHeader& h = g_reader.file;
+    if (h.headSize < 7) return 0;
+    g_reader.nextBlock = uint64_t(g_reader.blockStart) + h.headSize + ((h.flags & kBlockHasData) ? h.packSize : 0);
+    if (h.type == kFileHeaderType || h.type == kEndOfWalkType) break;
+    if (!SeekTo(g_reader.nextBlock)) return 0;
+  }
+  g_reader.lastBlockType = read != 0 ? g_reader.file.type : 0;
+  if (read != 0 && g_reader.file.type == kFileHeaderType) {
+    const FileHeader& h = g_reader.file;
+    // The name lies inside the header; file comments and extended fields may follow it, and
+    // the packed data starts where the header ends.
+    if (h.headSize < kFileHeaderSize + h.nameSize) return 0;
+    uint32_t nameLength = h.nameSize < kNameCapacity - 1 ? h.nameSize : kNameCapacity - 1;
+    if (nameLength > 0 && MemoryStreamRead(s, g_reader.name, nameLength) != nameLength) return 0;
+    g_reader.name[nameLength] = '\0';
+    if (!SeekTo(uint64_t(g_reader.blockStart) + h.headSize)) return 0;
+    return int(kFileHeaderSize + nameLength);
+  }
+  g_reader.file = saved;
+  s->position = g_reader.blockStart;
+  return int(read);
+}
+
+void UppercaseInPlace(char* text) {
+  for (; *text != '\0'; ++text) {
+    if (*text >= 'a' && *text <= 'z') *text = char(*text - 'a' + 'A');
+  }
+}
+
+int ArchiveNamesDiffer(const char* wanted, const char* stored) {
+  constexpr size_t kWork = 512;
+  char a[kWork + 1];
+  char b[kWork + 1];
+  std::strncpy(a, wanted, kWork);
+  std::strncpy(b, stored, kWork);
+  a[kWork] = b[kWork] = '\0';
+  for (char* name : {a, b}) {
+    for (char* p = name; *p != '\0'; ++p) {
+      if (*p == '\\' || *p == '/') *p = '_';
+    }
+    UppercaseInPlace(name);
+  }
+  return std::strcmp(a, b) != 0;
+}
+
+int ArchiveCopyStored() {
+  // Staged through the window so that decryption, which works on whole 16-byte blocks, never
+  // writes past the output buffer when the entry's last block runs beyond its unpacked size.
+  const uint32_t unpSize = g_reader.file.unpSize;
+  *g_reader.outSize = 0;
+  while (*g_reader.outSize < unpSize) {
+    uint32_t got = DecompressorReadInput(g_reader.window, kWindowSize);
+    if (got == 0) break;
+    uint32_t take = unpSize - *g_reader.outSize;
+    if (got < take) take = got;
+    std::memcpy(g_reader.output + *g_reader.outSize, g_reader.window, take);
+    *g_reader.outSize += take;
+  }
+  return 1;  // a short copy is caught by the CRC check
+}
+
+uint32_t DecompressorReadInput(uint8_t* destination, uint32_t count) {
+  MemoryStream* s = g_reader.stream;
+  if (s->data == nullptr) return 0;
+  if (count > g_reader.packedRemaining) count = g_reader.packedRemaining;
+  uint32_t left = s->position < s->size ? s->size - s->position : 0;
+  if (count > left) count = left;  // a cut archive delivers what it still holds
+  uint32_t got = MemoryStreamRead(s, destination, count);
+  g_reader.packedRemaining -= got;
+  if (g_reader.encryptionVersion == 20) {
+    // Only whole blocks: a partial one exists only in damaged data.
+    for (uint32_t i = 0; i + 16 <= got; i += 16) Rar20DecryptBlock(destination + i);
+  }
+  return got;
+}
+
+int ArchiveExtractNamed() {
+  g_reader.found = false;
+  if (!BeginWalk()) {
+    EndWalk();
+    return 0;
+  }
+  const bool solid = (g_reader.main.flags & kMainSolid) != 0;
+  bool decompressedBefore = false;
+  int result = 0;
+  for (;;) {
+    if (ArchiveReadNextBlock() <= 0 || g_reader.lastBlockType == kEndOfWalkType) break;
+    g_reader.found = ArchiveNamesDiffer(g_reader.wantedName, g_reader.name) == 0;
+    if (g_reader.found) {
+      if (!UnpackedSizePlausible()) break;
+      g_reader.output = static_cast<uint8_t*>(std::malloc(g_reader.file.unpSize ? g_reader.file.unpSize : 1));
+      *g_reader.outSize = 0;
+      if (g_reader.output == nullptr) break;
+    }
+    if (solid || g_reader.found) {
+      if (!UnpackCurrentEntry(decompressedBefore)) break;
+      if (g_reader.output != nullptr && !OutputMatchesCRC()) break;
+    }
+    if (g_reader.found) {
+      result = 1;
+      break;
+    }
+    if (!SeekTo(g_reader.nextBlock)) break;
+  }
+  g_reader.found = false;
+  EndWalk();
+  return result;
+}
+
+}  // namespace archive
+
+using archive::g_reader;
 
 void LoadMediaArchive(MemoryStream* stream, int resourceId) {
   *stream = {nullptr, 0, 0};
@@ -17,13 +272,73 @@ void LoadMediaArchive(MemoryStream* stream, int resourceId) {
   stream->data = static_cast<const uint8_t*>(LockResource(loaded));
 }
 
-int ArchiveExtractFile(uint8_t** outData, uint32_t* outSize, const char*, MemoryStream*, const char*) {
+int ArchiveExtractFile(uint8_t** outData, uint32_t* outSize, const char* entryPath, MemoryStream* stream,
+                       const char* password) {
   *outData = nullptr;
   *outSize = 0;
-  return 0;
+  if (entryPath == nullptr || stream == nullptr) return 0;
+  // A longer path cannot name a stored entry (names are cut at 259 bytes) and must not be cut
+  // into one that matches.
+  if (strnlen(entryPath, archive::kNameCapacity) >= archive::kNameCapacity) return 0;
+  Crc32InitTable();
+  std::strcpy(g_reader.wantedName, entryPath);
+  g_reader.stream = stream;
+  if (password != nullptr) {
+    std::strncpy(g_reader.password, password, archive::kPasswordCapacity - 1);
+    g_reader.password[archive::kPasswordCapacity - 1] = '\0';
+  }
+  g_reader.output = nullptr;
+  g_reader.outSize = outSize;
+  int result = archive::ArchiveExtractNamed();
+  if (result == 0) {
+    std::free(g_reader.output);
+    *outSize = 0;
+  } else {
+    *outData = g_reader.output;
+  }
+  g_reader.output = nullptr;
+  g_reader.outSize = nullptr;
+  return result;
 }
 
-int ArchiveListFiles(MemoryStream*, ArchiveFileInfo**) { return 0; }
+int ArchiveListFiles(MemoryStream* stream, ArchiveFileInfo** list) {
+  if (stream == nullptr || list == nullptr) return 0;
+  Crc32InitTable();
+  g_reader.stream = stream;
+  if (!archive::BeginWalk()) {
+    archive::EndWalk();
+    return 0;
+  }
+  ArchiveFileInfo* first = nullptr;
+  ArchiveFileInfo** tail = &first;
+  int count = 0;
+  while (archive::ArchiveReadNextBlock() > 0 && g_reader.lastBlockType != archive::kEndOfWalkType) {
+    auto* node = static_cast<ArchiveFileInfo*>(std::calloc(1, sizeof(ArchiveFileInfo)));
+    if (node == nullptr) break;
+    node->name = strdup(g_reader.name);
+    if (node->name == nullptr) {
+      std::free(node);
+      break;
+    }
+    const archive::FileHeader& f = g_reader.file;
+    node->nameSize = f.nameSize;
+    node->packSize = f.packSize;
+    node->unpSize = f.unpSize;
+    node->hostOS = f.hostOS;
+    node->fileCRC = f.fileCRC;
+    node->fileTime = f.fileTime;
+    node->unpVer = f.unpVer;
+    node->method = f.method;
+    node->attributes = f.attributes;
+    *tail = node;
+    tail = &node->next;
+    ++count;
+    if (!archive::SeekTo(g_reader.nextBlock)) break;
+  }
+  archive::EndWalk();
+  *list = first;
+  return count;
+}
 
 void ArchiveFreeFileList(ArchiveFileInfo* list) {
   while (list != nullptr) {
@@ -35,11 +350,8 @@ void ArchiveFreeFileList(ArchiveFileInfo* list) {
 }
 
 uint32_t MemoryStreamRead(MemoryStream* stream, void* destination, uint32_t count) {
-  if (count == 0 || uint64_t(stream->position) + count > stream->size) return 0;
+  if (count == 0 || stream->data == nullptr || uint64_t(stream->position) + count > stream->size) return 0;
   std::memcpy(destination, stream->data + stream->position, count);
   stream->position += count;
   return count;
 }
-
-void Crc32InitTable() {}
-uint32_t Crc32Update(uint32_t crc, const uint8_t*, uint32_t) { return crc; }

@@ -1,0 +1,454 @@
+// RAR 2.0 decompression: LZ77 over a 1 MB ring with Huffman-coded literals, lengths and
+// distances, a cache of the last four distances, and the multimedia mode in which up to four
+// interleaved channels are coded as errors of an adaptive linear predictor.
+//
+// The state is file-scope and outlives the entry, so that an entry flagged as continuing the
+// previous one (file flag 0x0010) goes on with its window, distances and tables. Input that
+// runs out before the entry is complete, or a table set that cannot be decoded, ends the entry
+// as failed: decoding never runs on past its packed data.
+#include <cstring>
+
+#include "ArchiveInternal.h"
+
+namespace archive {
+namespace {
+
+constexpr uint32_t kInputSize = 8192;
+constexpr uint32_t kInputKeep = 32;                  // kept at a refill so peeks never run off
+constexpr uint32_t kInputPadding = 16;               // zero bytes behind the buffer for peeks
+constexpr uint32_t kRefillMain = 8162;               // refill thresholds of the byte position
+constexpr uint32_t kRefillTables = 8167;
+constexpr uint32_t kRefillLengths = 8187;
+constexpr uint32_t kFlushDistance = 270;             // flush when fewer bytes remain unflushed
+
+constexpr int kMainSymbols = 298;
+constexpr int kDistanceSymbols = 48;
+constexpr int kRepeatSymbols = 28;
+constexpr int kPreSymbols = 19;
+constexpr int kAudioSymbols = 257;
+constexpr int kLzLengths = kMainSymbols + kDistanceSymbols + kRepeatSymbols;  // 374
+constexpr int kAllLengths = 4 * kAudioSymbols;                                // 1028
+constexpr int kMaxSymbols = kMainSymbols;
+
+constexpr int kFastBits = 10;  // codes up to this length decode with one table look-up
+
+constexpr uint8_t kLengthBase[28] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  10,  12,  14,  16,  20,
+                                     24, 28, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224};
+constexpr uint8_t kLengthBits[28] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5};
+constexpr uint32_t kDistanceBase[48] = {
+    0,     1,     2,     3,     4,      6,      8,      12,     16,     24,     32,     48,
+    64,    96,    128,   192,   256,    384,    512,    768,    1024,   1536,   2048,   3072,
+    4096,  6144,  8192,  12288, 16384,  24576,  32768,  49152,  65536,  98304,  131072, 196608,
+    262144, 327680, 393216, 458752, 524288, 589824, 655360, 720896, 786432, 851968, 917504, 983040};
+constexpr uint8_t kDistanceBits[48] = {0,  0,  0,  0,  1,  1,  2,  2,  3,  3,  4,  4,  5,  5,  6,  6,
+                                       7,  7,  8,  8,  9,  9,  10, 10, 11, 11, 12, 12, 13, 13, 14, 14,
+                                       15, 15, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16};
+constexpr uint8_t kShortBase[8] = {0, 4, 8, 16, 32, 64, 128, 192};
+constexpr uint8_t kShortBits[8] = {2, 2, 3, 4, 5, 6, 6, 6};
+
+// Canonical code of up to 298 symbols, lengths 1 to 15.
+struct HuffmanTable {
+  int codeCount;
+  uint32_t limits[16];      // left-aligned 16-bit upper bound of the codes of each length
+  uint32_t firstIndex[16];  // where the symbols of each length start in `symbols`
+  uint16_t symbols[kMaxSymbols];
+  uint16_t fast[1 << kFastBits];  // (symbol << 4) | length for codes of <= kFastBits; 0: longer
+};
+
+struct AudioChannel {
+  int coefficients[5];
+  int deltas[4];
+  int lastDelta;
+  uint32_t errors[11];
+  int byteCount;
+  int lastByte;
+};
+
+struct DecoderState {
+  uint8_t input[kInputSize + kInputPadding];
+  uint32_t bytePos, bitPos, validEnd;
+  uint8_t* window;
+  uint32_t writePos, flushPos;
+  HuffmanTable mainCode, distanceCode, repeatCode, preCode, audioCode[4];
+  uint8_t lengths[kAllLengths];
+  uint8_t previousLengths[kAllLengths];
+  uint32_t distances[4];
+  uint32_t distanceCounter, lastDistance, lastLength;
+  bool audio;
+  int channelCount, currentChannel, channelDelta;
+  AudioChannel channels[4];
+  bool corrupt;  // input exhausted or a table set that cannot be decoded
+};
+DecoderState g_dec;
+
+// --- Bit input: most significant bit first. ---
+
+inline uint32_t PeekBits16() {
+  const uint8_t* p = g_dec.input + g_dec.bytePos;
+  uint32_t v = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+  return (v >> (16 - g_dec.bitPos)) & 0xFFFF;
+}
+
+inline void ConsumeBits(uint32_t n) {
+  uint32_t bits = g_dec.bitPos + n;
+  g_dec.bytePos += bits >> 3;
+  g_dec.bitPos = bits & 7;
+}
+
+inline uint32_t ReadBits(uint32_t n) {
+  uint32_t v = PeekBits16() >> (16 - n);
+  ConsumeBits(n);
+  return v;
+}
+
+// True once the reader has consumed bits beyond the valid input.
+inline bool InputExhausted() {
+  return g_dec.bytePos > g_dec.validEnd || (g_dec.bytePos == g_dec.validEnd && g_dec.bitPos != 0);
+}
+
+void DecompressorFillBuffer(bool firstFill) {
+  if (firstFill) {
+    g_dec.bytePos = 0;
+    g_dec.validEnd = DecompressorReadInput(g_dec.input, kInputSize);
+    return;
+  }
+  constexpr uint32_t kMoved = kInputSize - kInputKeep;
+  std::memmove(g_dec.input, g_dec.input + kMoved, kInputKeep);
+  g_dec.bytePos -= kMoved;
+  uint32_t got = DecompressorReadInput(g_dec.input + kInputKeep, kMoved);
+  if (got != 0) {
+    g_dec.validEnd = kInputKeep + got;
+  } else {
+    g_dec.validEnd = g_dec.validEnd > kMoved ? g_dec.validEnd - kMoved : 0;
+  }
+}
+
+// --- Huffman codes. ---
+
+void BuildFastTable(HuffmanTable& t) {
+  for (uint32_t prefix = 0; prefix < (1u << kFastBits); ++prefix) {
+    uint32_t b = prefix << (16 - kFastBits);
+    uint32_t length = 1;
+    while (length <= uint32_t(kFastBits) && b >= t.limits[length]) ++length;
+    if (length > uint32_t(kFastBits)) {
+      t.fast[prefix] = 0;
+      continue;
+    }
+    uint32_t index = t.firstIndex[length] + ((b - t.limits[length - 1]) >> (16 - length));
+    if (index >= uint32_t(t.codeCount)) index = 0;
+    t.fast[prefix] = uint16_t(t.symbols[index] << 4 | length);
+  }
+}
+
+void BuildHuffmanTable(const uint8_t* lengths, HuffmanTable& t, int symbolCount) {
+  uint32_t count[16] = {};
+  for (int i = 0; i < symbolCount; ++i) ++count[lengths[i] & 15];
+  count[0] = 0;
+  t.limits[0] = 0;
+  t.firstIndex[0] = 0;
+  uint32_t n = 0;
+  for (int length = 1; length < 16; ++length) {
+    n = 2 * (n + count[length]);
+    uint32_t limit = n << (15 - length);
+    t.limits[length] = limit < 0xFFFF ? limit : 0xFFFF;
+    t.firstIndex[length] = t.firstIndex[length - 1] + count[length - 1];
+  }
+  // Places no symbol claims decode as 0, the first symbol.
+  std::memset(t.symbols, 0, sizeof t.symbols);
+  uint32_t next[16];
+  std::memcpy(next, t.firstIndex, sizeof next);
+  for (int symbol = 0; symbol < symbolCount; ++symbol) {
+    uint32_t length = lengths[symbol] & 15;
+    if (length != 0) t.symbols[next[length]++] = uint16_t(symbol);
+  }
+  t.codeCount = symbolCount;
+  BuildFastTable(t);
+}
+
+inline int DecodeHuffmanSymbol(const HuffmanTable& t) {
+  uint32_t b = PeekBits16() & 0xFFFE;
+  uint32_t entry = t.fast[b >> (16 - kFastBits)];
+  if (entry != 0) {
+    ConsumeBits(entry & 15);
+    return int(entry >> 4);
+  }
+  uint32_t length = kFastBits + 1;
+  while (length < 15 && b >= t.limits[length]) ++length;
+  ConsumeBits(length);
+  uint32_t index = t.firstIndex[length] + ((b - t.limits[length - 1]) >> (16 - length));
+  if (index >= uint32_t(t.codeCount)) index = 0;
+  return t.symbols[index];
+}
+
+// --- Table sets. ---
+
+// Reads the run of pre-coded lengths of one table set into g_dec.lengths; false when corrupt.
+bool ReadLengthRuns(int setSize) {
+  uint8_t* lengths = g_dec.lengths;
+  int i = 0;
+  while (i < setSize) {
+    if (g_dec.bytePos > kRefillLengths) DecompressorFillBuffer(false);
+    int n = DecodeHuffmanSymbol(g_dec.preCode);
+    if (n < 16) {
+      lengths[i] = uint8_t((n + g_dec.previousLengths[i]) & 15);
+      ++i;
+    } else if (n == 16) {
+      if (i == 0) return false;  // nothing to repeat
+      for (uint32_t run = ReadBits(2) + 3; run > 0 && i < setSize; --run, ++i) lengths[i] = lengths[i - 1];
+    } else {
+      uint32_t run = n == 17 ? ReadBits(3) + 3 : ReadBits(7) + 11;
+      for (; run > 0 && i < setSize; --run, ++i) lengths[i] = 0;
+    }
+    if (InputExhausted()) return false;
+  }
+  return true;
+}
+
+void DecompressorReadCodeLengths() {
+  if (g_dec.bytePos > kRefillTables) DecompressorFillBuffer(false);
+  uint32_t bits = PeekBits16();
+  g_dec.audio = (bits & 0x8000) != 0;
+  if ((bits & 0x4000) == 0) std::memset(g_dec.previousLengths, 0, sizeof g_dec.previousLengths);
+  ConsumeBits(2);
+  int setSize = kLzLengths;
+  if (g_dec.audio) {
+    g_dec.channelCount = int((bits >> 12) & 3) + 1;
+    if (g_dec.currentChannel >= g_dec.channelCount) g_dec.currentChannel = 0;
+    ConsumeBits(2);
+    setSize = g_dec.channelCount * kAudioSymbols;
+  }
+  uint8_t preLengths[kPreSymbols];
+  for (uint8_t& length : preLengths) length = uint8_t(ReadBits(4));
+  BuildHuffmanTable(preLengths, g_dec.preCode, kPreSymbols);
+  if (InputExhausted() || !ReadLengthRuns(setSize)) {
+    g_dec.corrupt = true;
+    return;
+  }
+  if (g_dec.audio) {
+    for (int ch = 0; ch < g_dec.channelCount; ++ch)
+      BuildHuffmanTable(g_dec.lengths + ch * kAudioSymbols, g_dec.audioCode[ch], kAudioSymbols);
+  } else {
+    BuildHuffmanTable(g_dec.lengths, g_dec.mainCode, kMainSymbols);
+    BuildHuffmanTable(g_dec.lengths + kMainSymbols, g_dec.distanceCode, kDistanceSymbols);
+    BuildHuffmanTable(g_dec.lengths + kMainSymbols + kDistanceSymbols, g_dec.repeatCode, kRepeatSymbols);
+  }
+  std::memcpy(g_dec.previousLengths, g_dec.lengths, sizeof g_dec.previousLengths);
+}
+
+// --- Multimedia mode. ---
+
+inline int Magnitude(int v) { return v < 0 ? -v : v; }
+
+void AdaptCoefficients(AudioChannel& v) {
+  int best = 0;
+  uint32_t smallest = v.errors[0];
+  for (int k = 1; k < 11; ++k) {
+    if (v.errors[k] < smallest) {
+      smallest = v.errors[k];
+      best = k;
+    }
+  }
+  std::memset(v.errors, 0, sizeof v.errors);
+  if (best == 0) return;
+  int& c = v.coefficients[(best - 1) / 2];
+  if (best % 2 == 1) {
+    if (c >= -16) --c;
+  } else if (c < 16) {
+    ++c;
+  }
+}
+
+uint8_t AudioDeltaDecode(int coded) {
+  AudioChannel& v = g_dec.channels[g_dec.currentChannel];
+  int& shared = g_dec.channelDelta;
+  ++v.byteCount;
+  v.deltas[3] = v.deltas[2];
+  v.deltas[2] = v.deltas[1];
+  v.deltas[1] = v.lastDelta - v.deltas[0];
+  v.deltas[0] = v.lastDelta;
+  const int* k = v.coefficients;
+  int prediction = ((8 * v.lastByte + k[0] * v.deltas[0] + k[1] * v.deltas[1] + k[2] * v.deltas[2] +
+                     k[3] * v.deltas[3] + k[4] * shared) >> 3) & 0xFF;
+  int value = prediction - coded;
+  int e = int(int8_t(uint8_t(coded))) * 8;
+  uint32_t* err = v.errors;
+  err[0] += uint32_t(Magnitude(e));
+  for (int j = 0; j < 4; ++j) {
+    err[1 + 2 * j] += uint32_t(Magnitude(e - v.deltas[j]));
+    err[2 + 2 * j] += uint32_t(Magnitude(e + v.deltas[j]));
+  }
+  err[9] += uint32_t(Magnitude(e - shared));
+  err[10] += uint32_t(Magnitude(e + shared));
+  v.lastDelta = int8_t(uint8_t(value - v.lastByte));
+  shared = v.lastDelta;
+  v.lastByte = value;
+  if ((v.byteCount & 31) == 0) AdaptCoefficients(v);
+  return uint8_t(value);
+}
+
+// --- Window. ---
+
+// Copies the bytes written since the last flush to the output when the entry is the wanted one.
+void Flush() {
+  uint32_t n = (g_dec.writePos - g_dec.flushPos) & kWindowMask;
+  if (g_reader.found && g_reader.output != nullptr && n != 0) {
+    uint32_t done = *g_reader.outSize;
+    if (uint64_t(done) + n > g_reader.file.unpSize) {
+      g_reader.unpackedRemaining = -1;  // more output than the header allows: the entry fails
+    } else {
+      uint32_t first = kWindowSize - g_dec.flushPos;
+      if (first > n) first = n;
+      std::memcpy(g_reader.output + done, g_dec.window + g_dec.flushPos, first);
+      std::memcpy(g_reader.output + done + first, g_dec.window, n - first);
+      *g_reader.outSize = done + n;
+    }
+  }
+  g_dec.flushPos = g_dec.writePos;
+}
+
+inline void CopyMatch(uint32_t length, uint32_t distance) {
+  g_dec.distances[g_dec.distanceCounter & 3] = distance;
+  ++g_dec.distanceCounter;
+  g_dec.lastDistance = distance;
+  g_dec.lastLength = length;
+  g_reader.unpackedRemaining -= length;
+  uint8_t* window = g_dec.window;
+  uint32_t write = g_dec.writePos;
+  uint32_t source = (write - distance) & kWindowMask;
+  if (source + length <= kWindowSize && write + length <= kWindowSize) {
+    uint8_t* d = window + write;
+    const uint8_t* s = window + source;
+    if (distance >= length && distance != 0) {
+      std::memcpy(d, s, length);
+    } else {
+      for (uint32_t i = 0; i < length; ++i) d[i] = s[i];  // overlapping: repeats the pattern
+    }
+    g_dec.writePos = (write + length) & kWindowMask;
+    return;
+  }
+  for (uint32_t i = 0; i < length; ++i) {
+    window[write] = window[(write - distance) & kWindowMask];
+    write = (write + 1) & kWindowMask;
+  }
+  g_dec.writePos = write;
+}
+
+void DecodeLongMatch(int symbol) {
+  int i = symbol - 270;
+  uint32_t length = kLengthBase[i] + 3 + ReadBits(kLengthBits[i]);
+  int d = DecodeHuffmanSymbol(g_dec.distanceCode);
+  uint32_t distance = kDistanceBase[d] + 1 + ReadBits(kDistanceBits[d]);
+  if (distance >= 0x2000) ++length;
+  if (distance >= 0x40000) ++length;
+  CopyMatch(length, distance);
+}
+
+void DecodeRepeatMatch(int symbol) {
+  uint32_t back = uint32_t(symbol - 256);
+  uint32_t distance = g_dec.distances[(g_dec.distanceCounter - back) & 3];
+  int r = DecodeHuffmanSymbol(g_dec.repeatCode);
+  uint32_t length = kLengthBase[r] + 2 + ReadBits(kLengthBits[r]);
+  if (distance >= 0x101) ++length;
+  if (distance >= 0x2000) ++length;
+  if (distance >= 0x40000) ++length;
+  CopyMatch(length, distance);
+}
+
+void DecodeShortMatch(int symbol) {
+  int i = symbol - 261;
+  CopyMatch(2, kShortBase[i] + 1 + ReadBits(kShortBits[i]));
+}
+
+// --- Entry. ---
+
+void DecompressorReset(bool continues) {
+  g_dec.bytePos = 0;
+  g_dec.bitPos = 0;
+  g_dec.corrupt = false;
+  if (continues) return;
+  g_dec.currentChannel = 0;
+  g_dec.channelCount = 1;
+  g_dec.channelDelta = 0;
+  g_dec.audio = false;
+  std::memset(g_dec.channels, 0, sizeof g_dec.channels);
+  std::memset(g_dec.distances, 0, sizeof g_dec.distances);
+  g_dec.distanceCounter = 0;
+  g_dec.lastDistance = 0;
+  g_dec.lastLength = 0;
+  std::memset(g_dec.window, 0, kWindowSize);
+  std::memset(g_dec.previousLengths, 0, sizeof g_dec.previousLengths);
+  std::memset(g_dec.lengths, 0, sizeof g_dec.lengths);
+  g_dec.writePos = 0;
+  g_dec.flushPos = 0;
+}
+
+void DecodeAudioSymbol() {
+  int symbol = DecodeHuffmanSymbol(g_dec.audioCode[g_dec.currentChannel]);
+  if (symbol == 256) {
+    DecompressorReadCodeLengths();
+    return;
+  }
+  g_dec.window[g_dec.writePos++] = AudioDeltaDecode(symbol);
+  if (++g_dec.currentChannel == g_dec.channelCount) g_dec.currentChannel = 0;
+  --g_reader.unpackedRemaining;
+}
+
+void DecodeLzSymbol() {
+  int symbol = DecodeHuffmanSymbol(g_dec.mainCode);
+  if (symbol < 256) {
+    g_dec.window[g_dec.writePos++] = uint8_t(symbol);
+    --g_reader.unpackedRemaining;
+  } else if (symbol >= 270) {
+    DecodeLongMatch(symbol);
+  } else if (symbol == 269) {
+    DecompressorReadCodeLengths();
+  } else if (symbol == 256) {
+    CopyMatch(g_dec.lastLength, g_dec.lastDistance);
+  } else if (symbol < 261) {
+    DecodeRepeatMatch(symbol);
+  } else {
+    DecodeShortMatch(symbol);
+  }
+}
+
+// After the last byte: an entry continuing this one finds the next table set here.
+void DecompressorCheckTableSwitch() {
+  if (g_dec.validEnd < g_dec.bytePos || g_dec.validEnd - g_dec.bytePos < 5) return;
+  if (g_dec.audio) {
+    if (DecodeHuffmanSymbol(g_dec.audioCode[g_dec.currentChannel]) == 256) DecompressorReadCodeLengths();
+  } else if (DecodeHuffmanSymbol(g_dec.mainCode) == 269) {
+    DecompressorReadCodeLengths();
+  }
+}
+
+}  // namespace
+
+int Rar20Decompress(uint8_t* window, bool resetState) {
+  const bool continues = (g_reader.file.flags & kFileContinuesPrevious) != 0 && !resetState;
+  g_dec.window = window;
+  DecompressorReset(continues);
+  DecompressorFillBuffer(true);
+  if (g_dec.validEnd == 0) return g_reader.file.unpSize == 0;  // no packed data: nothing to decode
+  if (!continues) DecompressorReadCodeLengths();
+  --g_reader.unpackedRemaining;
+  while (g_reader.unpackedRemaining >= 0 && !g_dec.corrupt) {
+    g_dec.writePos &= kWindowMask;
+    if (g_dec.bytePos > kRefillMain) DecompressorFillBuffer(false);
+    uint32_t unflushed = (g_dec.flushPos - g_dec.writePos) & kWindowMask;
+    if (unflushed >= 1 && unflushed < kFlushDistance) Flush();
+    if (g_dec.audio) {
+      DecodeAudioSymbol();
+    } else {
+      DecodeLzSymbol();
+    }
+    if (InputExhausted()) g_dec.corrupt = true;
+  }
+  g_dec.writePos &= kWindowMask;
+  const bool failed = g_dec.corrupt;
+  // A damaged table set behind the entry's end spoils only the entry continuing this one.
+  if (!failed) DecompressorCheckTableSwitch();
+  Flush();
+  return failed ? 0 : 1;
+}
+
+}  // namespace archive
