@@ -144,8 +144,30 @@ void ExpectSameTree(const Tree& expected, const Tree& actual, const std::string&
   }
 }
 
-// unar, lsar and the Node.js unrar engine all extract `archive` to exactly `expected`.
+// Our own reader (mediatool test and extract) finds every entry of `expected` in `archive`
+// with its exact content.
+void ExpectOwnReaderAgrees(const std::string& archive, const Tree& expected, const TempDir& work) {
+  SCOPED_TRACE("mediatool");
+  RunResult tested = RunProgram({packtest::Mediatool(), "test", archive});
+  EXPECT_EQ(tested.exitCode, 0) << tested.out << tested.err;
+  EXPECT_EQ(size_t(std::count(tested.out.begin(), tested.out.end(), '\n')), expected.size()) << tested.out;
+  const std::string extracted = work / "own.bin";
+  for (const auto& [name, content] : expected) {
+    // The CRC check of `test` covers the many small files; extracting each from a solid
+    // archive would decode the whole stream ahead of it every time.
+    if (name.back() == '/' || name.rfind("small/", 0) == 0) continue;
+    std::string entry = name;
+    std::replace(entry.begin(), entry.end(), '/', '\\');
+    RunResult result = RunProgram({packtest::Mediatool(), "extract", archive, entry, "-o", extracted});
+    ASSERT_EQ(result.exitCode, 0) << name << ": " << result.err;
+    EXPECT_TRUE(ReadFile(extracted) == content) << name << " differs";
+  }
+}
+
+// unar, lsar, the Node.js unrar engine and our own reader all extract `archive` to exactly
+// `expected`.
 void ExpectReadersAgree(const std::string& archive, const Tree& expected, const TempDir& work) {
+  ExpectOwnReaderAgrees(archive, expected, work);
   ASSERT_TRUE(packtest::OnPath("unar") && packtest::OnPath("lsar")) << "unar is missing: run scripts/setup";
   RunResult listed = RunProgram({"lsar", "-t", archive});
   EXPECT_EQ(listed.exitCode, 0) << listed.out << listed.err;
