@@ -5,6 +5,7 @@
 #include <ctime>
 #include <memory>
 
+#include "LittleEndian.h"
 #include "Rar20Encoder.h"
 
 namespace mediatool {
@@ -28,14 +29,8 @@ constexpr uint8_t kMethodNormal = 0x33;
 constexpr uint32_t kAttributeFolder = 0x10;
 constexpr uint32_t kAttributeArchive = 0x20;
 
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(uint8_t(v));
-  out.push_back(uint8_t(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
+using tools::Put16;
+using tools::Put32;
 
 uint32_t Crc32(const uint8_t* data, size_t size) {
   uLong crc = crc32(0L, Z_NULL, 0);
