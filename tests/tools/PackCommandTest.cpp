@@ -116,6 +116,15 @@ void MakeContentTree(const std::string& root) {
   WriteFile(root + "/nested/deeper/deepest/mixed.dat", packtest::MixedSymbols());
   for (int i = 0; i < 60; ++i)
     WriteText(root + "/small/file" + std::to_string(i) + ".txt", "small file number " + std::to_string(i * 7) + "\n");
+  // Streams that end at every bit of a byte: readers that peek ahead at the last code must not
+  // run off the end of the packed data.
+  MakeDirs(root + "/tails");
+  const std::vector<uint8_t> mixed = packtest::MixedSymbols();
+  for (size_t i = 0; i < 48; ++i) {
+    const size_t begin = 150000 + i * 4099, size = 400 + i * 97;
+    WriteFile(root + "/tails/" + std::to_string(i) + ".bin",
+              std::vector<uint8_t>(mixed.begin() + long(begin), mixed.begin() + long(begin + size)));
+  }
   // Several MB: text with random stretches, repeated at distances near the window's size, so
   // that matches reach across the wrap-around of the decoder's 1 MiB window.
   std::vector<uint8_t> large = packtest::TextLike(900000, 3);
@@ -155,7 +164,7 @@ void ExpectOwnReaderAgrees(const std::string& archive, const Tree& expected, con
   for (const auto& [name, content] : expected) {
     // The CRC check of `test` covers the many small files; extracting each from a solid
     // archive would decode the whole stream ahead of it every time.
-    if (name.back() == '/' || name.rfind("small/", 0) == 0) continue;
+    if (name.back() == '/' || name.rfind("small/", 0) == 0 || name.rfind("tails/", 0) == 0) continue;
     std::string entry = name;
     std::replace(entry.begin(), entry.end(), '/', '\\');
     RunResult result = RunProgram({packtest::Mediatool(), "extract", archive, entry, "-o", extracted});

@@ -17,6 +17,12 @@ constexpr int kLastSymbolBits = 6;
 constexpr int kDistanceSymbolBits = 5;
 constexpr int kRepeatLengthSymbolBits = 3;
 
+// A match this long makes the lazy look-ahead search less deeply.
+constexpr uint32_t kGoodLength = 32;
+
+// Bits a decoder peeks to read one code.
+constexpr uint64_t kPeekBits = 16;
+
 // Tokens per planning chunk: table switches are considered at these boundaries.
 constexpr size_t kChunkTokens = 4096;
 
@@ -102,6 +108,7 @@ std::vector<uint8_t> Rar20Encoder::EncodeEntry(size_t begin, size_t end) {
   encodedEnd_ = end;
 
   BitWriter out;
+  lastCodeEnd_ = 0;
   std::vector<Block> blocks = PlanBlocks(tokens);
   for (size_t b = 0; b < blocks.size(); ++b) {
     const Block& block = blocks[b];
@@ -121,7 +128,11 @@ std::vector<uint8_t> Rar20Encoder::EncodeEntry(size_t begin, size_t end) {
     }
     WriteTokens(out, tokens, block.firstToken, block.endToken);
   }
-  return out.Finish();
+  std::vector<uint8_t> packed = out.Finish();
+  // Decoders of this format peek 16 bits for every code; some read those bits from the stream
+  // itself and fail when it ends sooner, so the last code gets zero bytes to look at.
+  while (uint64_t(packed.size()) * 8 < lastCodeEnd_) packed.push_back(0);
+  return packed;
 }
 
 // --- LZ parse ---------------------------------------------------------------------------------
@@ -133,11 +144,13 @@ void Rar20Encoder::Parse(size_t begin, size_t end, std::vector<Token>& tokens) {
   size_t position = begin;
   while (position < end) {
     insertUpTo(position);
-    Choice choice = BestChoice(position, end);
+    Choice choice = BestChoice(position, end, options_.chainDepth);
     // Lazy matching: a better choice one byte on wins over the current one plus a literal.
     while (choice.kind != Choice::kNone && choice.length < options_.niceLength && position + 1 < end) {
       insertUpTo(position + 1);
-      const Choice next = BestChoice(position + 1, end);
+      // A shorter search for a better match next door, shorter still with a good match in hand.
+      const int depth = std::max(1, choice.length >= kGoodLength ? options_.chainDepth / 4 : options_.chainDepth / 2);
+      const Choice next = BestChoice(position + 1, end, depth);
       if (next.kind == Choice::kNone || next.gain <= choice.gain) break;
       Commit(Choice{}, position, tokens);
       ++position;
@@ -149,7 +162,7 @@ void Rar20Encoder::Parse(size_t begin, size_t end, std::vector<Token>& tokens) {
   insertUpTo(end);
 }
 
-Rar20Encoder::Choice Rar20Encoder::BestChoice(size_t position, size_t end) const {
+Rar20Encoder::Choice Rar20Encoder::BestChoice(size_t position, size_t end, int chainDepth) const {
   Choice best;
   const uint32_t available = uint32_t(std::min<size_t>(end - position, kMaxSearchLength));
   auto consider = [&](const Choice& c) {
@@ -175,7 +188,7 @@ Rar20Encoder::Choice Rar20Encoder::BestChoice(size_t position, size_t end) const
   }
   // A new distance.
   const MatchCandidate match = finder_.Longest(
-      position, 0, available, [](uint32_t length, uint32_t distance) { return length >= MinMatchLength(distance); });
+      position, 0, available, chainDepth, [](uint32_t length, uint32_t distance) { return length >= MinMatchLength(distance); });
   if (match.length != 0) {
     const uint32_t length = std::min(match.length, kMaxLengthValue + MinMatchLength(match.distance));
     const uint32_t value = length - MinMatchLength(match.distance);
@@ -357,19 +370,23 @@ void Rar20Encoder::WriteMainSymbol(BitWriter& out, int symbol) const {
   out.Write(mainCodes_[size_t(symbol)], lengths_[size_t(symbol)]);
 }
 
-void Rar20Encoder::WriteTokens(BitWriter& out, const std::vector<Token>& tokens, size_t first, size_t end) const {
+void Rar20Encoder::WriteTokens(BitWriter& out, const std::vector<Token>& tokens, size_t first, size_t end) {
   for (size_t t = first; t < end; ++t) {
     const Token& token = tokens[t];
+    lastCodeEnd_ = out.BitCount() + kPeekBits;
     WriteMainSymbol(out, token.main);
     out.Write(token.mainExtra, token.mainExtraBits);
     if (token.sub == kNoSub) continue;
     if (token.main >= kSymbolMatchFirst) {
+      lastCodeEnd_ = out.BitCount() + kPeekBits;
       out.Write(distanceCodes_[token.sub], lengths_[kMainCodeSize + token.sub]);
     } else {
+      lastCodeEnd_ = out.BitCount() + kPeekBits;
       out.Write(repeatCodes_[token.sub], lengths_[kMainCodeSize + kDistanceCodeSize + token.sub]);
     }
     out.Write(token.subExtra, token.subExtraBits);
   }
 }
+
 
 }  // namespace mediatool

@@ -19,7 +19,7 @@
 namespace mediatool {
 
 struct Rar20EncoderOptions {
-  int chainDepth = 96;       // earlier positions visited per search
+  int chainDepth = 48;       // earlier positions visited per search
   uint32_t niceLength = 160; // a match this long is taken without further search
 };
 
@@ -37,7 +37,9 @@ class Rar20Encoder {
 
   // Compresses data[begin, end). The first call starts a fresh stream (table set first); every
   // later call must start where the previous one ended and continues its state. Returns the
-  // packed bytes, which end within one byte of the last bit used.
+  // packed bytes. They end within one byte of the last bit used, unless that leaves fewer than
+  // 16 bits from the start of the last code: readers that peek 16 bits per code then find zero
+  // bytes (at most two) to look at.
   std::vector<uint8_t> EncodeEntry(size_t begin, size_t end);
 
   const Rar20SymbolStats& Stats() const { return stats_; }
@@ -76,7 +78,7 @@ class Rar20Encoder {
 
   // LZ parse of [begin, end) into tokens, advancing the distance state.
   void Parse(size_t begin, size_t end, std::vector<Token>& tokens);
-  Choice BestChoice(size_t position, size_t end) const;
+  Choice BestChoice(size_t position, size_t end, int chainDepth) const;
   void Commit(const Choice& choice, size_t position, std::vector<Token>& tokens);
   void PushDistance(uint32_t distance);
 
@@ -87,7 +89,7 @@ class Rar20Encoder {
   uint64_t TableSetBits(const Lengths& lengths, bool delta) const;
 
   void WriteTableSet(class BitWriter& out, const Lengths& lengths);
-  void WriteTokens(BitWriter& out, const std::vector<Token>& tokens, size_t first, size_t end) const;
+  void WriteTokens(BitWriter& out, const std::vector<Token>& tokens, size_t first, size_t end);
   void WriteMainSymbol(BitWriter& out, int symbol) const;
 
   const uint8_t* data_;
@@ -96,6 +98,7 @@ class Rar20Encoder {
   size_t inserted_ = 0;       // positions below this are in the match finder
   size_t encodedEnd_ = 0;     // where the next entry must begin
   bool started_ = false;      // a table set has been written
+  uint64_t lastCodeEnd_ = 0;  // bits the stream must hold for a reader peeking at its last code
 
   // Decoder state mirrored here: recent distances, last match, current table lengths.
   uint32_t recent_[4] = {0, 0, 0, 0};

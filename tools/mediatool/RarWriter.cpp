@@ -103,6 +103,7 @@ std::vector<PackedEntry> PackSolid(const std::vector<RarEntry>& entries, bool st
   std::vector<PackedEntry> packed;
   std::unique_ptr<Rar20Encoder> encoder;
   std::vector<uint8_t> stream;  // the data of the current run of entries, end to end
+  size_t runEnd = 0;            // the current run is entries[.., runEnd)
   for (size_t i = 0; i < entries.size(); ++i) {
     const RarEntry& entry = entries[i];
     PackedEntry p{kMethodNormal, entry.folder ? kFileFlagsFolder : kFileFlagsFile, {}};
@@ -114,11 +115,14 @@ std::vector<PackedEntry> PackSolid(const std::vector<RarEntry>& entries, bool st
       if (!entry.folder) p.method = kMethodStore;
       encoder.reset();
     } else {
-      if (encoder == nullptr) {
+      if (encoder == nullptr || i >= runEnd) {
         // Lay out the whole run of entries with data, so that matches reach back across it.
+        // A run ends at an entry without data, or where it would outgrow the match finder.
         stream.clear();
-        for (size_t next = i; next < entries.size() && !entries[next].data.empty(); ++next)
-          stream.insert(stream.end(), entries[next].data.begin(), entries[next].data.end());
+        for (runEnd = i; runEnd < entries.size() && !entries[runEnd].data.empty() &&
+                         (runEnd == i || stream.size() + entries[runEnd].data.size() <= MatchFinder::kMaxSize);
+             ++runEnd)
+          stream.insert(stream.end(), entries[runEnd].data.begin(), entries[runEnd].data.end());
         encoder = std::make_unique<Rar20Encoder>(stream.data(), stream.size());
       } else {
         p.flags |= kFileFlagContinues;
