@@ -341,6 +341,15 @@ TEST(PackLayoutTest, FoldersOnTheWayAndDeterminism) {
   for (const Header& h : ParseArchive(bytes).files) names.push_back(h.name);
   EXPECT_EQ(names, (std::vector<std::string>{"a", "a\\b", "a\\b\\c.txt", "z", "z\\X.txt", "z\\Y.txt"}));
 
+  // Each -C applies to the paths after it; a folder named from two places gets one entry.
+  const std::string other = work / "other";
+  MakeDirs(other + "/z");
+  WriteText(other + "/z/W.txt", "double-u");
+  ASSERT_EQ(Pack({work / "merged.rar", "-C", source, "z", "-C", other, "z"}).exitCode, 0);
+  names.clear();
+  for (const Header& h : ParseArchive(ReadFile(work / "merged.rar")).files) names.push_back(h.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"z", "z\\X.txt", "z\\Y.txt", "z\\W.txt"}));
+
   // Without -C, paths are taken from the current folder as given.
   RunResult fromHere = RunProgram({"sh", "-c", "cd '" + source + "' && '" + packtest::Mediatool() + "' pack ../three.rar a"});
   ASSERT_EQ(fromHere.exitCode, 0) << fromHere.err;

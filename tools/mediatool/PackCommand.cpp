@@ -2,7 +2,9 @@
 //
 //   mediatool pack OUT.rar [--store] [--solid] [-C DIR] PATH...
 //
-// PATHs are files or folders, relative to DIR when given; folders are packed with everything in
+// PATHs are files or folders, relative to the DIR of the last -C before them (or the current
+// folder); -C may be given more than once, so one archive can take files from several folders
+// (a folder named twice gets one entry). Folders are packed with everything in
 // them, in byte order of their names, so the same inputs always give the same archive. Every
 // folder on the way to a packed path gets its own entry. The archive is written to a temporary
 // file beside OUT.rar and renamed into place, so a failed run leaves no partial archive.
@@ -28,12 +30,16 @@ namespace {
 constexpr size_t kMaxNameBytes = 259;
 constexpr uint64_t kMaxFileBytes = 0xFFFFFFFFull;
 
+struct PackPath {
+  std::string baseDir;  // empty: the current folder
+  std::string path;
+};
+
 struct PackArgs {
   std::string output;
-  std::string baseDir;
   bool store = false;
   bool solid = false;
-  std::vector<std::string> paths;
+  std::vector<PackPath> paths;
 };
 
 bool Fail(const std::string& message) {
@@ -42,6 +48,7 @@ bool Fail(const std::string& message) {
 }
 
 bool ParseArgs(int argc, char** argv, PackArgs* args) {
+  std::string baseDir;
   for (int i = 0; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--store") {
@@ -50,11 +57,11 @@ bool ParseArgs(int argc, char** argv, PackArgs* args) {
       args->solid = true;
     } else if (arg == "-C") {
       if (++i >= argc) return Fail("-C needs a folder");
-      args->baseDir = argv[i];
+      baseDir = argv[i];
     } else if (args->output.empty()) {
       args->output = arg;
     } else {
-      args->paths.push_back(arg);
+      args->paths.push_back({baseDir, arg});
     }
   }
   if (args->output.empty() || args->paths.empty())
@@ -80,9 +87,8 @@ bool SplitRelative(const std::string& path, std::vector<std::string>* parts) {
 
 class EntryCollector {
  public:
-  explicit EntryCollector(std::string baseDir) : baseDir_(std::move(baseDir)) {}
-
-  bool AddPath(const std::string& path) {
+  bool AddPath(const std::string& baseDir, const std::string& path) {
+    baseDir_ = baseDir;
     std::vector<std::string> parts;
     if (!SplitRelative(path, &parts)) return false;
     if (parts.empty()) return AddFolderContents({});
@@ -181,7 +187,7 @@ class EntryCollector {
     return true;
   }
 
-  std::string baseDir_;
+  std::string baseDir_;  // of the path being added
   std::vector<RarEntry> entries_;
   std::set<std::string> names_;
 };
@@ -211,9 +217,9 @@ bool WriteAtomically(const std::string& output, const std::vector<uint8_t>& byte
 int PackCommand(int argc, char** argv) {
   PackArgs args;
   if (!ParseArgs(argc, argv, &args)) return 1;
-  EntryCollector collector(args.baseDir);
-  for (const std::string& path : args.paths)
-    if (!collector.AddPath(path)) return 1;
+  EntryCollector collector;
+  for (const PackPath& path : args.paths)
+    if (!collector.AddPath(path.baseDir, path.path)) return 1;
   const std::vector<uint8_t> archive =
       BuildRarArchive(collector.Entries(), RarWriteOptions{args.store, args.solid});
   return WriteAtomically(args.output, archive) ? 0 : 1;
