@@ -95,11 +95,21 @@ void Rar20Encoder::BlockStats::Add(const BlockStats& other) {
   for (size_t i = 0; i < repeat.size(); ++i) repeat[i] += other.repeat[i];
 }
 
+namespace {
+
+Rar20EncoderOptions ResolveOptions(Rar20EncoderOptions options, size_t size) {
+  constexpr size_t kSmallInput = 2u << 20;
+  if (options.chainDepth <= 0) options.chainDepth = size <= kSmallInput ? 128 : 48;
+  return options;
+}
+
+}  // namespace
+
 Rar20Encoder::Rar20Encoder(const uint8_t* data, size_t size, Rar20EncoderOptions options)
     : data_(data),
       size_(size),
-      finder_(data, size, kWindowSize - 1, options.chainDepth, options.niceLength),
-      options_(options) {}
+      options_(ResolveOptions(options, size)),
+      finder_(data, size, kWindowSize - 1, options_.chainDepth, options_.niceLength) {}
 
 std::vector<uint8_t> Rar20Encoder::EncodeEntry(size_t begin, size_t end) {
   if (begin != encodedEnd_ || end < begin || end > size_) return {};

@@ -19,7 +19,9 @@
 namespace mediatool {
 
 struct Rar20EncoderOptions {
-  int chainDepth = 48;       // earlier positions visited per search
+  // Earlier positions visited per search; 0 picks by size: deep searches for small inputs,
+  // shallower ones for large inputs, so packing time stays near linear.
+  int chainDepth = 0;
   uint32_t niceLength = 160; // a match this long is taken without further search
 };
 
@@ -94,6 +96,7 @@ class Rar20Encoder {
 
   const uint8_t* data_;
   size_t size_;
+  Rar20EncoderOptions options_;  // resolved (chain depth picked)
   MatchFinder finder_;
   size_t inserted_ = 0;       // positions below this are in the match finder
   size_t encodedEnd_ = 0;     // where the next entry must begin
@@ -108,7 +111,6 @@ class Rar20Encoder {
   Lengths lengths_{};
   std::vector<uint32_t> mainCodes_, distanceCodes_, repeatCodes_;
 
-  Rar20EncoderOptions options_;
   Rar20SymbolStats stats_;
 };
 
