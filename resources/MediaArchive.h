@@ -32,14 +32,18 @@ struct ArchiveFileInfo {
 // resource leaves {null, 0, 0}, on which every extraction fails.
 void LoadMediaArchive(MemoryStream* stream, int resourceId);
 
-// Extracts the entry `entryPath` ('\' or '/', any letter case, at most 259 characters).
-// 1: *outData is a malloc'ed buffer of *outSize bytes that the caller owns (free it, or hand it
-// to a loader that frees it). 0: *outData is null and *outSize 0. `password` (null, or at most
-// 255 characters) matters only for entries flagged encrypted.
+// Extracts the entry `entryPath` ('\' or '/', any letter case, at most 259 characters; a
+// longer path names no entry). 1: the entry's CRC matched and *outData is a malloc'ed buffer of
+// *outSize bytes that the caller owns (free it, or hand it to a loader that frees it; a folder
+// gives a real pointer and size 0). 0 (absent, damaged, truncated or wrong password): *outData
+// is null and *outSize 0. `password` (null, or at most 255 characters; longer ones are cut)
+// matters only for entries flagged encrypted and is wiped from the reader after the call.
 int ArchiveExtractFile(uint8_t** outData, uint32_t* outSize, const char* entryPath, MemoryStream* stream,
                        const char* password);
 
-// Lists the file entries in archive order; returns their count. Free with ArchiveFreeFileList.
+// Lists the file entries in archive order (a damaged archive: those before the damage);
+// returns their count. *list is left as it was when the stream is shorter than 7 bytes or has
+// the marker without a whole main header. Free the list with ArchiveFreeFileList.
 int ArchiveListFiles(MemoryStream* stream, ArchiveFileInfo** list);
 void ArchiveFreeFileList(ArchiveFileInfo* list);
 

@@ -15,7 +15,7 @@ namespace {
 
 constexpr uint32_t kInputSize = 8192;
 constexpr uint32_t kInputKeep = 32;                  // kept at a refill so peeks never run off
-constexpr uint32_t kInputPadding = 16;               // zero bytes behind the buffer for peeks
+constexpr uint32_t kInputPadding = 32;               // zero bytes behind the buffer for look-ahead
 constexpr uint32_t kRefillMain = 8162;               // refill thresholds of the byte position
 constexpr uint32_t kRefillTables = 8167;
 constexpr uint32_t kRefillLengths = 8187;
@@ -30,7 +30,7 @@ constexpr int kLzLengths = kMainSymbols + kDistanceSymbols + kRepeatSymbols;  //
 constexpr int kAllLengths = 4 * kAudioSymbols;                                // 1028
 constexpr int kMaxSymbols = kMainSymbols;
 
-constexpr int kFastBits = 10;  // codes up to this length decode with one table look-up
+constexpr int kFastBits = 11;  // codes up to this length decode with one table look-up
 
 constexpr uint8_t kLengthBase[28] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  10,  12,  14,  16,  20,
                                      24, 28, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224};
@@ -64,9 +64,16 @@ struct AudioChannel {
   int lastByte;
 };
 
+// Where the reader stands in the input buffer: byte position and bit 0..7 within that byte.
+struct BitCursor {
+  uint32_t pos;
+  uint32_t bit;
+};
+
 struct DecoderState {
   uint8_t input[kInputSize + kInputPadding];
-  uint32_t bytePos, bitPos, validEnd;
+  BitCursor in;
+  uint32_t validEnd;
   uint8_t* window;
   uint32_t writePos, flushPos;
   HuffmanTable mainCode, distanceCode, repeatCode, preCode, audioCode[4];
@@ -83,38 +90,75 @@ DecoderState g_dec;
 
 // --- Bit input: most significant bit first. ---
 
-inline uint32_t PeekBits16() {
-  const uint8_t* p = g_dec.input + g_dec.bytePos;
+inline uint32_t PeekBits16(const BitCursor& c) {
+  const uint8_t* p = g_dec.input + c.pos;
   uint32_t v = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-  return (v >> (16 - g_dec.bitPos)) & 0xFFFF;
+  return (v >> (16 - c.bit)) & 0xFFFF;
 }
 
-inline void ConsumeBits(uint32_t n) {
-  uint32_t bits = g_dec.bitPos + n;
-  g_dec.bytePos += bits >> 3;
-  g_dec.bitPos = bits & 7;
+inline void ConsumeBits(BitCursor& c, uint32_t n) {
+  uint32_t bits = c.bit + n;
+  c.pos += bits >> 3;
+  c.bit = bits & 7;
 }
 
-inline uint32_t ReadBits(uint32_t n) {
-  uint32_t v = PeekBits16() >> (16 - n);
-  ConsumeBits(n);
+// The decode loop's reader: up to 64 bits ahead of the cursor in a register, so that reading
+// the input is off the path from one symbol to the next. Bits are the same as the cursor's.
+struct BitBuffer {
+  uint64_t bits;       // the next stream bits, most significant first
+  uint32_t count;      // how many of them are loaded (at least 56 after Refill)
+  uint32_t nextByte;   // the first input byte not yet loaded
+
+  void Refill() {
+    const uint8_t* p = g_dec.input + nextByte;
+    uint64_t v = uint64_t(p[0]) << 56 | uint64_t(p[1]) << 48 | uint64_t(p[2]) << 40 | uint64_t(p[3]) << 32 |
+                 uint64_t(p[4]) << 24 | uint64_t(p[5]) << 16 | uint64_t(p[6]) << 8 | uint64_t(p[7]);
+    bits |= v >> count;  // the bits already loaded are the same stream bits again
+    nextByte += (63 - count) >> 3;
+    count |= 56;
+  }
+  uint32_t ConsumedBits() const { return nextByte * 8 - count; }
+  BitCursor Cursor() const { return {ConsumedBits() >> 3, ConsumedBits() & 7}; }
+  void Start(const BitCursor& c) {
+    bits = 0;
+    count = 0;
+    nextByte = c.pos;
+    Refill();
+    bits <<= c.bit;
+    count -= c.bit;
+  }
+};
+
+inline uint32_t PeekBits16(const BitBuffer& b) { return uint32_t(b.bits >> 48); }
+
+inline void ConsumeBits(BitBuffer& b, uint32_t n) {
+  b.bits <<= n;
+  b.count -= n;
+}
+
+inline bool InputExhausted(const BitBuffer& b) { return b.ConsumedBits() > g_dec.validEnd * 8; }
+
+template <typename Reader>
+inline uint32_t ReadBits(Reader& c, uint32_t n) {
+  uint32_t v = PeekBits16(c) >> (16 - n);
+  ConsumeBits(c, n);
   return v;
 }
 
 // True once the reader has consumed bits beyond the valid input.
-inline bool InputExhausted() {
-  return g_dec.bytePos > g_dec.validEnd || (g_dec.bytePos == g_dec.validEnd && g_dec.bitPos != 0);
+inline bool InputExhausted(const BitCursor& c) {
+  return c.pos > g_dec.validEnd || (c.pos == g_dec.validEnd && c.bit != 0);
 }
 
 void DecompressorFillBuffer(bool firstFill) {
   if (firstFill) {
-    g_dec.bytePos = 0;
+    g_dec.in.pos = 0;
     g_dec.validEnd = DecompressorReadInput(g_dec.input, kInputSize);
     return;
   }
   constexpr uint32_t kMoved = kInputSize - kInputKeep;
   std::memmove(g_dec.input, g_dec.input + kMoved, kInputKeep);
-  g_dec.bytePos -= kMoved;
+  g_dec.in.pos -= kMoved;
   uint32_t got = DecompressorReadInput(g_dec.input + kInputKeep, kMoved);
   if (got != 0) {
     g_dec.validEnd = kInputKeep + got;
@@ -125,19 +169,23 @@ void DecompressorFillBuffer(bool firstFill) {
 
 // --- Huffman codes. ---
 
+// Each code of length L <= kFastBits owns a run of 2^(kFastBits - L) prefixes. The runs of
+// length L start at limits[L - 1] (a multiple of the run size) and end at limits[L]; a limit
+// clipped to 0xFFFF stands for the end of the 16-bit range.
 void BuildFastTable(HuffmanTable& t) {
-  for (uint32_t prefix = 0; prefix < (1u << kFastBits); ++prefix) {
-    uint32_t b = prefix << (16 - kFastBits);
-    uint32_t length = 1;
-    while (length <= uint32_t(kFastBits) && b >= t.limits[length]) ++length;
-    if (length > uint32_t(kFastBits)) {
-      t.fast[prefix] = 0;
-      continue;
+  constexpr uint32_t kShift = 16 - kFastBits;
+  constexpr uint32_t kEntries = 1u << kFastBits;
+  uint32_t prefix = 0;
+  for (uint32_t length = 1; length <= uint32_t(kFastBits) && prefix < kEntries; ++length) {
+    uint32_t end = t.limits[length] >= 0xFFFF ? kEntries : t.limits[length] >> kShift;
+    uint32_t run = 1u << (kFastBits - length);
+    for (uint32_t index = t.firstIndex[length]; prefix < end; ++index, prefix += run) {
+      uint16_t symbol = index < uint32_t(t.codeCount) ? t.symbols[index] : t.symbols[0];
+      uint16_t entry = uint16_t(symbol << 4 | length);
+      for (uint32_t k = 0; k < run; ++k) t.fast[prefix + k] = entry;
     }
-    uint32_t index = t.firstIndex[length] + ((b - t.limits[length - 1]) >> (16 - length));
-    if (index >= uint32_t(t.codeCount)) index = 0;
-    t.fast[prefix] = uint16_t(t.symbols[index] << 4 | length);
   }
+  for (; prefix < kEntries; ++prefix) t.fast[prefix] = 0;
 }
 
 void BuildHuffmanTable(const uint8_t* lengths, HuffmanTable& t, int symbolCount) {
@@ -165,16 +213,17 @@ void BuildHuffmanTable(const uint8_t* lengths, HuffmanTable& t, int symbolCount)
   BuildFastTable(t);
 }
 
-inline int DecodeHuffmanSymbol(const HuffmanTable& t) {
-  uint32_t b = PeekBits16() & 0xFFFE;
+template <typename Reader>
+inline int DecodeHuffmanSymbol(Reader& c, const HuffmanTable& t) {
+  uint32_t b = PeekBits16(c) & 0xFFFE;
   uint32_t entry = t.fast[b >> (16 - kFastBits)];
   if (entry != 0) {
-    ConsumeBits(entry & 15);
+    ConsumeBits(c, entry & 15);
     return int(entry >> 4);
   }
   uint32_t length = kFastBits + 1;
   while (length < 15 && b >= t.limits[length]) ++length;
-  ConsumeBits(length);
+  ConsumeBits(c, length);
   uint32_t index = t.firstIndex[length] + ((b - t.limits[length - 1]) >> (16 - length));
   if (index >= uint32_t(t.codeCount)) index = 0;
   return t.symbols[index];
@@ -187,40 +236,40 @@ bool ReadLengthRuns(int setSize) {
   uint8_t* lengths = g_dec.lengths;
   int i = 0;
   while (i < setSize) {
-    if (g_dec.bytePos > kRefillLengths) DecompressorFillBuffer(false);
-    int n = DecodeHuffmanSymbol(g_dec.preCode);
+    if (g_dec.in.pos > kRefillLengths) DecompressorFillBuffer(false);
+    int n = DecodeHuffmanSymbol(g_dec.in, g_dec.preCode);
     if (n < 16) {
       lengths[i] = uint8_t((n + g_dec.previousLengths[i]) & 15);
       ++i;
     } else if (n == 16) {
       if (i == 0) return false;  // nothing to repeat
-      for (uint32_t run = ReadBits(2) + 3; run > 0 && i < setSize; --run, ++i) lengths[i] = lengths[i - 1];
+      for (uint32_t run = ReadBits(g_dec.in, 2) + 3; run > 0 && i < setSize; --run, ++i) lengths[i] = lengths[i - 1];
     } else {
-      uint32_t run = n == 17 ? ReadBits(3) + 3 : ReadBits(7) + 11;
+      uint32_t run = n == 17 ? ReadBits(g_dec.in, 3) + 3 : ReadBits(g_dec.in, 7) + 11;
       for (; run > 0 && i < setSize; --run, ++i) lengths[i] = 0;
     }
-    if (InputExhausted()) return false;
+    if (InputExhausted(g_dec.in)) return false;
   }
   return true;
 }
 
 void DecompressorReadCodeLengths() {
-  if (g_dec.bytePos > kRefillTables) DecompressorFillBuffer(false);
-  uint32_t bits = PeekBits16();
+  if (g_dec.in.pos > kRefillTables) DecompressorFillBuffer(false);
+  uint32_t bits = PeekBits16(g_dec.in);
   g_dec.audio = (bits & 0x8000) != 0;
   if ((bits & 0x4000) == 0) std::memset(g_dec.previousLengths, 0, sizeof g_dec.previousLengths);
-  ConsumeBits(2);
+  ConsumeBits(g_dec.in, 2);
   int setSize = kLzLengths;
   if (g_dec.audio) {
     g_dec.channelCount = int((bits >> 12) & 3) + 1;
     if (g_dec.currentChannel >= g_dec.channelCount) g_dec.currentChannel = 0;
-    ConsumeBits(2);
+    ConsumeBits(g_dec.in, 2);
     setSize = g_dec.channelCount * kAudioSymbols;
   }
   uint8_t preLengths[kPreSymbols];
-  for (uint8_t& length : preLengths) length = uint8_t(ReadBits(4));
+  for (uint8_t& length : preLengths) length = uint8_t(ReadBits(g_dec.in, 4));
   BuildHuffmanTable(preLengths, g_dec.preCode, kPreSymbols);
-  if (InputExhausted() || !ReadLengthRuns(setSize)) {
+  if (InputExhausted(g_dec.in) || !ReadLengthRuns(setSize)) {
     g_dec.corrupt = true;
     return;
   }
@@ -306,64 +355,85 @@ void Flush() {
   g_dec.flushPos = g_dec.writePos;
 }
 
-inline void CopyMatch(uint32_t length, uint32_t distance) {
+// The decode loop's working copy of the hot state: kept in locals, since stores into the window
+// could alias the file-scope state. Written back around the rare calls that use the state.
+struct LoopState {
+  BitBuffer in;
+  uint32_t writePos;
+  int64_t remaining;
+
+  void Load() {
+    in.Start(g_dec.in);
+    writePos = g_dec.writePos;
+    remaining = g_reader.unpackedRemaining;
+  }
+  void Save() const {
+    g_dec.in = in.Cursor();
+    g_dec.writePos = writePos;
+    g_reader.unpackedRemaining = remaining;
+  }
+};
+
+// Copies `length` bytes from `distance` back, byte by byte in effect, so that overlapping
+// copies repeat the pattern; positions wrap at the window's end.
+inline void CopyMatch(LoopState& st, uint32_t length, uint32_t distance) {
   g_dec.distances[g_dec.distanceCounter & 3] = distance;
   ++g_dec.distanceCounter;
   g_dec.lastDistance = distance;
   g_dec.lastLength = length;
-  g_reader.unpackedRemaining -= length;
+  st.remaining -= length;
   uint8_t* window = g_dec.window;
-  uint32_t write = g_dec.writePos;
+  uint32_t write = st.writePos;
   uint32_t source = (write - distance) & kWindowMask;
   if (source + length <= kWindowSize && write + length <= kWindowSize) {
     uint8_t* d = window + write;
     const uint8_t* s = window + source;
-    if (distance >= length && distance != 0) {
+    if (source + length <= write || write + length <= source) {  // apart, also past a wrap
       std::memcpy(d, s, length);
     } else {
-      for (uint32_t i = 0; i < length; ++i) d[i] = s[i];  // overlapping: repeats the pattern
+      for (uint32_t i = 0; i < length; ++i) d[i] = s[i];
     }
-    g_dec.writePos = (write + length) & kWindowMask;
+    st.writePos = (write + length) & kWindowMask;
     return;
   }
   for (uint32_t i = 0; i < length; ++i) {
     window[write] = window[(write - distance) & kWindowMask];
     write = (write + 1) & kWindowMask;
   }
-  g_dec.writePos = write;
+  st.writePos = write;
 }
 
-void DecodeLongMatch(int symbol) {
+inline void DecodeLongMatch(LoopState& st, int symbol) {
   int i = symbol - 270;
-  uint32_t length = kLengthBase[i] + 3 + ReadBits(kLengthBits[i]);
-  int d = DecodeHuffmanSymbol(g_dec.distanceCode);
-  uint32_t distance = kDistanceBase[d] + 1 + ReadBits(kDistanceBits[d]);
+  uint32_t length = kLengthBase[i] + 3 + ReadBits(st.in, kLengthBits[i]);
+  int d = DecodeHuffmanSymbol(st.in, g_dec.distanceCode);
+  uint32_t distance = kDistanceBase[d] + 1 + ReadBits(st.in, kDistanceBits[d]);
   if (distance >= 0x2000) ++length;
   if (distance >= 0x40000) ++length;
-  CopyMatch(length, distance);
+  CopyMatch(st, length, distance);
 }
 
-void DecodeRepeatMatch(int symbol) {
+inline void DecodeRepeatMatch(LoopState& st, int symbol) {
   uint32_t back = uint32_t(symbol - 256);
   uint32_t distance = g_dec.distances[(g_dec.distanceCounter - back) & 3];
-  int r = DecodeHuffmanSymbol(g_dec.repeatCode);
-  uint32_t length = kLengthBase[r] + 2 + ReadBits(kLengthBits[r]);
+  int r = DecodeHuffmanSymbol(st.in, g_dec.repeatCode);
+  uint32_t length = kLengthBase[r] + 2 + ReadBits(st.in, kLengthBits[r]);
   if (distance >= 0x101) ++length;
   if (distance >= 0x2000) ++length;
   if (distance >= 0x40000) ++length;
-  CopyMatch(length, distance);
+  CopyMatch(st, length, distance);
 }
 
-void DecodeShortMatch(int symbol) {
+inline void DecodeShortMatch(LoopState& st, int symbol) {
   int i = symbol - 261;
-  CopyMatch(2, kShortBase[i] + 1 + ReadBits(kShortBits[i]));
+  CopyMatch(st, 2, kShortBase[i] + 1 + ReadBits(st.in, kShortBits[i]));
 }
 
 // --- Entry. ---
 
 void DecompressorReset(bool continues) {
-  g_dec.bytePos = 0;
-  g_dec.bitPos = 0;
+  g_dec.in.pos = 0;
+  g_dec.in.bit = 0;
   g_dec.corrupt = false;
   if (continues) return;
   g_dec.currentChannel = 0;
@@ -383,7 +453,7 @@ void DecompressorReset(bool continues) {
 }
 
 void DecodeAudioSymbol() {
-  int symbol = DecodeHuffmanSymbol(g_dec.audioCode[g_dec.currentChannel]);
+  int symbol = DecodeHuffmanSymbol(g_dec.in, g_dec.audioCode[g_dec.currentChannel]);
   if (symbol == 256) {
     DecompressorReadCodeLengths();
     return;
@@ -393,30 +463,66 @@ void DecodeAudioSymbol() {
   --g_reader.unpackedRemaining;
 }
 
-void DecodeLzSymbol() {
-  int symbol = DecodeHuffmanSymbol(g_dec.mainCode);
+inline void DecodeLzSymbol(LoopState& st) {
+  int symbol = DecodeHuffmanSymbol(st.in, g_dec.mainCode);
   if (symbol < 256) {
-    g_dec.window[g_dec.writePos++] = uint8_t(symbol);
-    --g_reader.unpackedRemaining;
+    g_dec.window[st.writePos++] = uint8_t(symbol);
+    --st.remaining;
   } else if (symbol >= 270) {
-    DecodeLongMatch(symbol);
+    DecodeLongMatch(st, symbol);
   } else if (symbol == 269) {
+    st.Save();
     DecompressorReadCodeLengths();
+    st.Load();
   } else if (symbol == 256) {
-    CopyMatch(g_dec.lastLength, g_dec.lastDistance);
+    CopyMatch(st, g_dec.lastLength, g_dec.lastDistance);
   } else if (symbol < 261) {
-    DecodeRepeatMatch(symbol);
+    DecodeRepeatMatch(st, symbol);
   } else {
-    DecodeShortMatch(symbol);
+    DecodeShortMatch(st, symbol);
   }
+}
+
+// Decodes until the entry's bytes are all out (the count goes negative) or the input fails.
+void DecodeLoop() {
+  LoopState st;
+  st.Load();
+  while (st.remaining >= 0) {
+    st.writePos &= kWindowMask;
+    st.in.Refill();  // enough bits for the longest symbol with its extra bits (51)
+    if (st.in.ConsumedBits() > kRefillMain * 8 + 7) {
+      st.Save();
+      DecompressorFillBuffer(false);
+      st.Load();
+    }
+    uint32_t unflushed = (g_dec.flushPos - st.writePos) & kWindowMask;
+    if (unflushed >= 1 && unflushed < kFlushDistance) {
+      st.Save();
+      Flush();
+      st.Load();
+    }
+    if (g_dec.audio) {
+      st.Save();
+      DecodeAudioSymbol();
+      st.Load();
+    } else {
+      DecodeLzSymbol(st);
+    }
+    if (g_dec.corrupt || InputExhausted(st.in)) {
+      g_dec.corrupt = true;
+      break;
+    }
+  }
+  st.writePos &= kWindowMask;
+  st.Save();
 }
 
 // After the last byte: an entry continuing this one finds the next table set here.
 void DecompressorCheckTableSwitch() {
-  if (g_dec.validEnd < g_dec.bytePos || g_dec.validEnd - g_dec.bytePos < 5) return;
+  if (g_dec.validEnd < g_dec.in.pos || g_dec.validEnd - g_dec.in.pos < 5) return;
   if (g_dec.audio) {
-    if (DecodeHuffmanSymbol(g_dec.audioCode[g_dec.currentChannel]) == 256) DecompressorReadCodeLengths();
-  } else if (DecodeHuffmanSymbol(g_dec.mainCode) == 269) {
+    if (DecodeHuffmanSymbol(g_dec.in, g_dec.audioCode[g_dec.currentChannel]) == 256) DecompressorReadCodeLengths();
+  } else if (DecodeHuffmanSymbol(g_dec.in, g_dec.mainCode) == 269) {
     DecompressorReadCodeLengths();
   }
 }
@@ -431,19 +537,7 @@ int Rar20Decompress(uint8_t* window, bool resetState) {
   if (g_dec.validEnd == 0) return g_reader.file.unpSize == 0;  // no packed data: nothing to decode
   if (!continues) DecompressorReadCodeLengths();
   --g_reader.unpackedRemaining;
-  while (g_reader.unpackedRemaining >= 0 && !g_dec.corrupt) {
-    g_dec.writePos &= kWindowMask;
-    if (g_dec.bytePos > kRefillMain) DecompressorFillBuffer(false);
-    uint32_t unflushed = (g_dec.flushPos - g_dec.writePos) & kWindowMask;
-    if (unflushed >= 1 && unflushed < kFlushDistance) Flush();
-    if (g_dec.audio) {
-      DecodeAudioSymbol();
-    } else {
-      DecodeLzSymbol();
-    }
-    if (InputExhausted()) g_dec.corrupt = true;
-  }
-  g_dec.writePos &= kWindowMask;
+  if (!g_dec.corrupt) DecodeLoop();
   const bool failed = g_dec.corrupt;
   // A damaged table set behind the entry's end spoils only the entry continuing this one.
   if (!failed) DecompressorCheckTableSwitch();

@@ -117,13 +117,15 @@ class RarStreamWriter {
     }
   }
 
-  // An LZ table set, not delta coded: 374 code lengths (main, distance, repeat) sent through a
-  // pre-code that gives each length value 0..15 a 4-bit code.
-  void TableSet(const std::vector<uint8_t>& lengths) {
+  // An LZ table set: 374 code lengths (main, distance, repeat) sent through a pre-code that
+  // gives each value 0..15 a 4-bit code; with `delta`, as changes to the previous set's lengths.
+  void TableSet(const std::vector<uint8_t>& lengths, bool delta = false) {
+    std::vector<uint8_t> previous = lengths_;
+    previous.resize(lengths.size(), 0);
     lengths_ = lengths;
-    Bits(2, 0);
+    Bits(2, delta ? 1 : 0);
     for (int i = 0; i < 19; ++i) Bits(4, i < 16 ? 4 : 0);
-    for (uint8_t length : lengths) Bits(4, length);
+    for (size_t i = 0; i < lengths.size(); ++i) Bits(4, delta ? (lengths[i] - previous[i]) & 15 : lengths[i]);
     codes_ = CanonicalCodes(lengths_, 0, kMain);
     distanceCodes_ = CanonicalCodes(lengths_, kMain, kDistance);
     repeatCodes_ = CanonicalCodes(lengths_, kMain + kDistance, kRepeat);

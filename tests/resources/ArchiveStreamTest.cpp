@@ -2,6 +2,8 @@
 // switches and damaged or exhausted input.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "ArchiveTestSupport.h"
 
 namespace archive_test {
@@ -59,6 +61,15 @@ TEST(Decompressor, SymbolKindsProduceTheirBytes) {
          w.Symbol('Z');
        },
        std::vector<uint8_t>{0, 0, 0, 0, 'Z'}},
+      {"distances near the window size read the ring ahead of the write position",
+       [](RarStreamWriter& w) {
+         w.Symbol('a');
+         w.Symbol('b');
+         w.Match(6, (1u << 20) - 2);  // from two bytes ahead: still zeros
+         w.Match(5, 1u << 20);        // each byte onto itself
+         w.Symbol('c');
+       },
+       std::vector<uint8_t>{'a', 'b', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'c'}},
       {"recent distances and short distances",
        [](RarStreamWriter& w) {
          for (char c : std::string("abcdefgh")) w.Symbol(c);
@@ -81,6 +92,19 @@ TEST(Decompressor, SymbolKindsProduceTheirBytes) {
          w.Symbol('y');
        },
        Text("xyy")},
+      {"a delta-coded table set adds to the previous lengths modulo 16",
+       [](RarStreamWriter& w) {
+         w.Symbol('p');
+         w.Symbol(269);
+         std::vector<uint8_t> lengths = FullLengths();  // 'q' and 'r' trade lengths with 256, 269
+         std::swap(lengths['q'], lengths[256]);
+         std::swap(lengths['r'], lengths[269]);
+         w.TableSet(lengths, true);
+         w.Symbol('q');
+         w.Symbol('r');
+         w.Symbol('p');
+       },
+       Text("pqrp")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -270,6 +270,19 @@ TEST(ArchiveWalk, MalformedStreamsFail) {
   EXPECT_EQ(Extract(longName, tooLong.substr(0, 259).c_str()).data, Text("long"));  // names are cut at 259
 }
 
+TEST(ArchiveWalk, AMissingResourceGivesAnEmptyStreamThatExtractsNothing) {
+  MemoryStream stream{reinterpret_cast<const uint8_t*>(1), 99, 5};
+  LoadMediaArchive(&stream, 452);  // this test program embeds no resources
+  EXPECT_EQ(stream.data, nullptr);
+  EXPECT_EQ(stream.size, 0u);
+  EXPECT_EQ(stream.position, 0u);
+  uint8_t* data = nullptr;
+  uint32_t size = 7;
+  EXPECT_EQ(ArchiveExtractFile(&data, &size, "Digits\\digit_0.JPG", &stream, "x"), 0);
+  EXPECT_EQ(data, nullptr);
+  EXPECT_EQ(size, 0u);
+}
+
 TEST(ArchiveWalk, OtherMarkersAreWalkedFromTheirEighthByte) {
   std::vector<uint8_t> archive = ArchiveBuilder().Add(StoredEntry("a", Text("x"))).Bytes();
   std::vector<uint8_t> other(archive.begin() + 13, archive.end());  // 7 marker-sized bytes, no main header

@@ -50,7 +50,7 @@ TEST(Mediatool, ListsExtractsAndTests) {
 TEST(Mediatool, BadArgumentsAndArchivesFailCleanly) {
   const std::string archive = RarPath("zxtune_test_v2.rar");
   for (const std::string& arguments : std::vector<std::string>{"list", "list /nonexistent.rar", "extract " + archive, "extract " + archive + " missing.bin",
-        "extract " + archive + " p1.bin -p", "extract " + archive + " p1.bin -x y", "test " + RarPath("README.md"),
+        "extract " + archive + " p1.bin -p", "extract " + archive + " p1.bin -x y", "test " + RarPath("README.md"), "list " + RarPath("README.md"),
         "test " + archive + " extra"}) {
     ToolRun run = Mediatool(arguments);
     EXPECT_EQ(run.exitCode, 1) << arguments;

@@ -88,8 +88,10 @@ int ListCommand(int argc, char** argv) {
                 entry->fileCRC);
   }
   ArchiveFreeFileList(list);
-  if (count == 0 && list == nullptr && archive.stream.size < 7) {
-    std::fprintf(stderr, "mediatool list: '%s' is not an archive\n", argv[0]);
+  // The reader walks any bytes; an empty listing of something without the marker is no archive.
+  static const uint8_t kMarker[7] = {0x52, 0x61, 0x72, 0x21, 0x1A, 0x07, 0x00};
+  if (count == 0 && (archive.bytes.size() < 7 || std::memcmp(archive.bytes.data(), kMarker, 7) != 0)) {
+    std::fprintf(stderr, "mediatool list: '%s' is not a RAR archive\n", argv[0]);
     return 1;
   }
   return 0;
