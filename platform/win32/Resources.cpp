@@ -8,6 +8,9 @@
 #include "Debug.h"
 #include "EmbeddedResources.h"
 
+// Weak, so that programs that embed nothing link without a table.
+extern const platform::EmbeddedResourceTable g_embeddedResources __attribute__((weak));
+
 namespace {
 
 // The program's own module handle; a real pointer that no other handle can equal.
@@ -16,9 +19,12 @@ struct ProgramModule {
 } g_programModule;
 
 const platform::EmbeddedResourceTable* g_tableOverride = nullptr;
+const platform::EmbeddedResourceTable kNoResources = {nullptr, 0};
 
 const platform::EmbeddedResourceTable& ActiveTable() {
-  return g_tableOverride != nullptr ? *g_tableOverride : g_embeddedResources;
+  if (g_tableOverride != nullptr) return *g_tableOverride;
+  // A program without a table of its own (a tool, a test) has no resources.
+  return &g_embeddedResources != nullptr ? g_embeddedResources : kNoResources;
 }
 
 // An id (MAKEINTRESOURCE) or a string matched without regard to case. A string of the form

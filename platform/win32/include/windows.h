@@ -5,5 +5,11 @@
 #pragma once
 
 #include "win32/types.h"
+#include "win32/kernel.h"
 #include "win32/resources.h"
+#include "win32/user.h"
+#include "win32/gdi.h"
+#include "win32/registry.h"
+#include "win32/shell.h"
+#include "win32/crt.h"
 #include "win32/messagebox.h"

@@ -39,6 +39,10 @@ typedef DWORD* LPDWORD;
 typedef LONG* LPLONG;
 typedef BOOL* LPBOOL;
 
+#define WINAPI
+#define CALLBACK
+#define APIENTRY
+
 // Handles are opaque pointers to layer objects; each kind is its own type.
 #define FENMARROW_DECLARE_HANDLE(name) \
   struct name##__ {                    \
@@ -51,9 +55,26 @@ FENMARROW_DECLARE_HANDLE(HINSTANCE);
 typedef HINSTANCE HMODULE;
 FENMARROW_DECLARE_HANDLE(HWND);
 FENMARROW_DECLARE_HANDLE(HRSRC);
+FENMARROW_DECLARE_HANDLE(HKEY);
+FENMARROW_DECLARE_HANDLE(HDC);
+FENMARROW_DECLARE_HANDLE(HMONITOR);
+FENMARROW_DECLARE_HANDLE(HMENU);
+FENMARROW_DECLARE_HANDLE(HICON);
+FENMARROW_DECLARE_HANDLE(HBITMAP);
+FENMARROW_DECLARE_HANDLE(HBRUSH);
+typedef HICON HCURSOR;
+typedef void* HGDIOBJ;
 typedef HANDLE HGLOBAL;
+typedef WORD ATOM;
+typedef DWORD COLORREF;
+
+// Any exported function; callers cast it to the type they know it has.
+typedef INT_PTR(WINAPI* FARPROC)();
 
 #define TRUE 1
+#ifndef NULL
+#define NULL 0
+#endif
 #define FALSE 0
 
 #define S_OK ((HRESULT)0)
@@ -73,9 +94,6 @@ typedef HANDLE HGLOBAL;
 #define LOBYTE(w) ((BYTE)(((DWORD_PTR)(w)) & 0xff))
 #define HIBYTE(w) ((BYTE)((((DWORD_PTR)(w)) >> 8) & 0xff))
 
-#define WINAPI
-#define CALLBACK
-#define APIENTRY
 
 static_assert(sizeof(DWORD) == 4 && sizeof(LONG) == 4 && sizeof(BOOL) == 4 && sizeof(WORD) == 2);
 static_assert(sizeof(WCHAR) == 2);

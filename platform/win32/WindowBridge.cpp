@@ -1,8 +1,0 @@
-// Placeholder until the window layer keeps real windows.
-#include "WindowBridge.h"
-
-namespace platform {
-
-SDL_Window* SdlWindowFromHwnd(HWND) { return nullptr; }
-
-}  // namespace platform

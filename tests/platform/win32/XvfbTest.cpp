@@ -1,0 +1,193 @@
+// On a real X server (Xvfb, started here): the test window appears with its caption and client
+// size, and the preview child inside a host window shows the bitmap. Skipped without Xvfb.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "EmbeddedResources.h"
+#include "PreviewPainter.h"
+
+// Last: X11's macros (None, Bool, Status) would break the headers above.
+#include <X11/Xlib.h>
+
+extern char** environ;
+
+namespace {
+
+pid_t g_xvfb = -1;
+std::string g_display;
+std::string g_runtime;
+
+bool OnPath(const char* program) {
+  std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+std::string Output(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+  pclose(pipe);
+  return out;
+}
+
+void Pump(int ms) {
+  for (int i = 0; i < ms / 5; ++i) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    Sleep(5);
+  }
+}
+
+class XvfbTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!OnPath("Xvfb")) return;
+    // A display number nobody uses.
+    for (int n = 90 + getpid() % 100; n < 400 && g_display.empty(); ++n) {
+      struct stat info {};
+      std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+      std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+      if (stat(lock.c_str(), &info) == 0 || stat(socket.c_str(), &info) == 0) continue;
+      std::string name = ":" + std::to_string(n);
+      char* argv[] = {const_cast<char*>("Xvfb"), name.data(), const_cast<char*>("-screen"), const_cast<char*>("0"),
+                      const_cast<char*>("1024x768x24"), const_cast<char*>("-nolisten"), const_cast<char*>("tcp"),
+                      nullptr};
+      if (posix_spawnp(&g_xvfb, "Xvfb", nullptr, nullptr, argv, environ) != 0) return;
+      for (int wait = 0; wait < 100; ++wait) {
+        if (stat(socket.c_str(), &info) == 0) {
+          g_display = name;
+          break;
+        }
+        usleep(50000);
+      }
+      if (g_display.empty()) {
+        kill(g_xvfb, SIGTERM);
+        waitpid(g_xvfb, nullptr, 0);
+        g_xvfb = -1;
+        return;
+      }
+    }
+    setenv("DISPLAY", g_display.c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    // Our windows stay out of the sight of savers that really run on this machine.
+    char runtime[] = "/tmp/win32_xvfb_XXXXXX";
+    if (mkdtemp(runtime) != nullptr) {
+      g_runtime = runtime;
+      setenv("XDG_RUNTIME_DIR", runtime, 1);
+    }
+  }
+  static void TearDownTestSuite() {
+    if (g_xvfb > 0) {
+      kill(g_xvfb, SIGTERM);
+      waitpid(g_xvfb, nullptr, 0);
+    }
+    if (!g_runtime.empty()) std::filesystem::remove_all(g_runtime);
+  }
+  void SetUp() override {
+    if (g_display.empty()) GTEST_SKIP() << "Xvfb is not available";
+  }
+};
+
+TEST_F(XvfbTest, TestWindowAppearsWithCaptionAndClientArea) {
+  if (!OnPath("xwininfo")) GTEST_SKIP() << "xwininfo is not available";
+  WNDCLASSA c{};
+  c.lpfnWndProc = DefWindowProcA;
+  c.lpszClassName = "XvfbTestWindow";
+  RegisterClassA(&c);
+  DWORD style = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+  RECT r{50, 50, 650, 450};
+  AdjustWindowRect(&r, style, FALSE);
+  HWND window = CreateWindowExA(0, "XvfbTestWindow", "Corvessa 3D SS", style, r.left, r.top, r.right - r.left,
+                                r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  Pump(300);
+  std::string info = Output("xwininfo -display " + g_display + " -name 'Corvessa 3D SS' 2>&1");
+  EXPECT_NE(info.find("Width: 600"), std::string::npos) << info;
+  EXPECT_NE(info.find("Height: 400"), std::string::npos) << info;
+  EXPECT_NE(info.find("Map State: IsViewable"), std::string::npos) << info;
+  DestroyWindow(window);
+}
+
+// A 2 x 1 bitmap, 24 bits: red, then blue.
+const unsigned char kBitmap[] = {
+    'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,                 // file header
+    40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0,  // info header
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 255, 255, 0, 0, 0, 0,                                    // one row, padded to 8 bytes
+};
+const platform::EmbeddedResource kEntries[] = {{nullptr, 2, nullptr, 432, kBitmap, kBitmap + sizeof kBitmap}};
+const platform::EmbeddedResourceTable kTable = {kEntries, 1};
+using win32_tests::g_previewBitmap;
+using win32_tests::PreviewProc;
+
+TEST_F(XvfbTest, PreviewChildShowsTheBitmapInsideItsHost) {
+  if (!OnPath("import")) GTEST_SKIP() << "import is not available";
+  Display* display = XOpenDisplay(g_display.c_str());
+  ASSERT_NE(display, nullptr);
+  int screen = DefaultScreen(display);
+  ::Window host = XCreateSimpleWindow(display, RootWindow(display, screen), 10, 10, 200, 150, 0, 0,
+                                      WhitePixel(display, screen));
+  XMapWindow(display, host);
+  XSync(display, False);
+
+  platform::SetEmbeddedResourceTableForTesting(&kTable);
+  g_previewBitmap = LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(432));
+  ASSERT_NE(g_previewBitmap, nullptr);
+  HWND parent = reinterpret_cast<HWND>(static_cast<uintptr_t>(host));
+  RECT area{};
+  ASSERT_TRUE(GetClientRect(parent, &area));
+  EXPECT_EQ(area.right, 200);
+  EXPECT_EQ(area.bottom, 150);
+  WNDCLASSA c{};
+  c.lpfnWndProc = PreviewProc;
+  c.lpszClassName = "Preview";
+  c.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  RegisterClassA(&c);
+  HWND preview = CreateWindowExA(0, "Preview", "", WS_CHILD | WS_VISIBLE, 0, 0, area.right, area.bottom, parent,
+                                 nullptr, nullptr, nullptr);
+  ASSERT_NE(preview, nullptr);
+  Pump(300);
+
+  std::string pixels = Output("import -display " + g_display + " -window " + std::to_string(host) +
+                           " -crop 3x1+0+0 -depth 8 txt:- 2>&1");
+  EXPECT_NE(pixels.find("0,0: (255,0,0"), std::string::npos) << pixels;
+  EXPECT_NE(pixels.find("1,0: (0,0,255"), std::string::npos) << pixels;
+  EXPECT_NE(pixels.find("2,0: (0,0,0"), std::string::npos) << pixels;  // the black background
+
+  // The host going away takes the preview with it.
+  XDestroyWindow(display, host);
+  XSync(display, False);
+  Pump(200);
+  EXPECT_FALSE(IsWindow(preview));
+  XCloseDisplay(display);
+  platform::SetEmbeddedResourceTableForTesting(nullptr);
+}
+
+TEST_F(XvfbTest, MessageBoxIsAGtkBoxThatAnswersItsButton) {
+  if (!OnPath("xdotool")) GTEST_SKIP() << "xdotool is not available";
+  // Someone presses Escape on the box once it shows; Yes/No then answers No.
+  std::string press = "(xdotool search --sync --name 'Box Caption' windowfocus --sync key Escape) >/dev/null 2>&1 &";
+  setenv("DISPLAY", g_display.c_str(), 1);
+  ASSERT_EQ(std::system(press.c_str()), 0);
+  testing::internal::CaptureStderr();
+  int answer = MessageBoxA(nullptr, "Some <b>text</b>", "Box Caption", MB_YESNO | MB_ICONQUESTION);
+  std::string printed = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(answer, IDNO);
+  EXPECT_EQ(printed.find("Box Caption"), std::string::npos) << "the box went to standard error";
+}
+
+}  // namespace
