@@ -104,10 +104,10 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM, LPSEC
   }
   if (!Join(base, subKey, &path)) return ERROR_INVALID_PARAMETER;
   LockedFile file;
-  if (!file.locked()) return ERROR_ACCESS_DENIED;
   Store store = file.Load();
   bool exists = path.empty() || store.count(Lower(path)) != 0;
   if (!exists) {
+    if (!file.locked()) return ERROR_ACCESS_DENIED;
     AddKey(store, path);
     if (!file.Save(store)) return ERROR_ACCESS_DENIED;
   }
@@ -123,8 +123,7 @@ LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM, PHKEY result) {
   if (!PathOf(key, &base)) return key == HKEY_LOCAL_MACHINE ? ERROR_FILE_NOT_FOUND : ERROR_INVALID_HANDLE;
   if (!Join(base, subKey, &path)) return ERROR_INVALID_PARAMETER;
   if (!path.empty()) {
-    LockedFile file;
-    if (!file.locked()) return ERROR_ACCESS_DENIED;
+    LockedFile file;  // reading works without the lock too (a read-only settings folder)
     Store store = file.Load();
     if (store.count(Lower(path)) == 0) return ERROR_FILE_NOT_FOUND;
   }
@@ -137,7 +136,6 @@ LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD, LPDWORD type, LPBYTE 
   if (!PathOf(key, &path)) return ERROR_INVALID_HANDLE;
   if (data != nullptr && dataSize == nullptr) return ERROR_INVALID_PARAMETER;
   LockedFile file;
-  if (!file.locked()) return ERROR_ACCESS_DENIED;
   Store store = file.Load();
   Key* k = KeyIn(store, path);
   if (k == nullptr) return ERROR_FILE_NOT_FOUND;

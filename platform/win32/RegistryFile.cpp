@@ -268,8 +268,9 @@ Store LockedFile::Load() {
   close(fd);
   std::string error = tooLarge ? "larger than 16 MB" : "";
   if (!tooLarge && Parse(text, &store, &error)) return store;
+  // Only the holder of the lock may move the file aside.
   std::string aside = path_ + ".damaged-" + Timestamp();
-  bool moved = rename(path_.c_str(), aside.c_str()) == 0;
+  bool moved = lockFd_ >= 0 && rename(path_.c_str(), aside.c_str()) == 0;
   if (!g_damageReported) {
     g_damageReported = true;
     std::fprintf(stderr, "fenmarrow: the settings file %s is damaged (%s); %s, starting from defaults\n",

@@ -38,7 +38,9 @@ bool Parse(const std::string& text, Store* store, std::string* error);
 // renames it to FILE.damaged-TIMESTAMP and gives an empty store.
 class LockedFile {
  public:
-  LockedFile();  // takes the lock (blocks while another process holds it)
+  // Takes the lock (blocks while another process holds it). Without it (a folder that cannot
+  // be written) the file can still be read, but not changed or moved aside.
+  LockedFile();
   ~LockedFile();
   LockedFile(const LockedFile&) = delete;
   LockedFile& operator=(const LockedFile&) = delete;

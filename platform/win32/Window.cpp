@@ -79,9 +79,6 @@ bool CreateSdlWindow(Window& w) {
   // the device comes and goes with its windows, and drivers do not like being unloaded.
   static const bool glLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
   if (!glLoaded) WARN("win32", "no GL library: %s", SDL_GetError());
-  // SDL holds the desktop's screen saver off while it runs; this program is one, and the
-  // desktop may still lock the screen or switch the monitors off behind it.
-  SDL_EnableScreenSaver();
   Uint32 flags = SDL_WINDOW_OPENGL;
   if (!w.visible) flags |= SDL_WINDOW_HIDDEN;
   if ((w.style & WS_CAPTION) != WS_CAPTION) flags |= SDL_WINDOW_BORDERLESS;
@@ -89,8 +86,10 @@ bool CreateSdlWindow(Window& w) {
   if ((w.style & WS_POPUP) && !platform::IsHeadless() && CoversADisplay(w.rect))
     flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   RECT frame = FrameFor(w.style, w.exStyle);
-  w.sdl = SDL_CreateWindow(w.title.c_str(), w.rect.left + frame.left, w.rect.top + frame.top,
-                           std::max(1, w.clientWidth), std::max(1, w.clientHeight), flags);
+  POINT origin = DesktopOrigin();
+  int clientX = w.rect.left + frame.left + origin.x, clientY = w.rect.top + frame.top + origin.y;
+  w.sdl = SDL_CreateWindow(w.title.c_str(), clientX, clientY, std::max(1, w.clientWidth), std::max(1, w.clientHeight),
+                           flags);
   if (w.sdl == nullptr) {
     ERR("win32", "SDL_CreateWindow: %s", SDL_GetError());
     return false;
@@ -99,7 +98,7 @@ bool CreateSdlWindow(Window& w) {
   // The pointer where it is now: the move SDL reports for a new window is not the user's.
   int gx = 0, gy = 0;
   SDL_GetGlobalMouseState(&gx, &gy);
-  w.lastMouse = {gx - (w.rect.left + frame.left), gy - (w.rect.top + frame.top)};
+  w.lastMouse = {gx - clientX, gy - clientY};
   return true;
 }
 
@@ -214,15 +213,14 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE) {
   return TRUE;
 }
 
-HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
-                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
-  using namespace platform::win32;
-  const WindowClass* c = FindClass(className);
-  if (c == nullptr) {
-    WARN("win32", "class %s is not registered", IS_INTRESOURCE(className) ? "(atom)" : className);
-    SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
-    return nullptr;
-  }
+namespace platform::win32 {
+namespace {
+
+// Creates a window of class c. With sdlWindow, the window gets an SDL window of its own
+// (top-level windows of CreateWindowExA); without, it lives only in the handle table.
+HWND CreateWindowObject(const WindowClass& c, DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style,
+                        int x, int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                        LPVOID param, bool sdlWindow) {
   Window* parentWindow = parent != nullptr ? LookUpOrAdopt(parent) : nullptr;
   if (parent != nullptr && parentWindow == nullptr) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -241,11 +239,11 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   Window& w = *owned;
   w.handle = reinterpret_cast<HWND>(g_nextHandle);
   g_nextHandle += 0x10;
-  w.className = c->name;
+  w.className = c.name;
   w.title = windowName != nullptr ? windowName : "";
-  w.proc = c->proc;
-  w.classStyle = c->style;
-  w.background = c->background;
+  w.proc = c.proc;
+  w.classStyle = c.style;
+  w.background = c.background;
   w.style = style;
   w.exStyle = exStyle;
   w.instance = instance;
@@ -258,18 +256,18 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   ClientFromOuter(w);
   w.visible = (style & WS_VISIBLE) != 0;
 
-  if (!(style & WS_CHILD)) {
+  if (sdlWindow) {
     if (!CreateSdlWindow(w)) {
       SetLastError(ERROR_NOT_ENOUGH_MEMORY);
       return nullptr;
     }
-  } else if (parentWindow->xWindow != 0 && x11::Available()) {
+  } else if ((style & WS_CHILD) && parentWindow->xWindow != 0 && x11::Available()) {
     w.xWindow = x11::CreateChild(parentWindow->xWindow, x, y, std::max(1, w.clientWidth), std::max(1, w.clientHeight));
   }
   HWND handle = w.handle;
   g_windows[reinterpret_cast<uintptr_t>(handle)] = std::move(owned);
   if (!(style & WS_CHILD)) PublishWindow(*LookUp(handle));
-  TRACE("win32", "%p class %s title \"%s\" style %#x", static_cast<void*>(handle), c->name.c_str(),
+  TRACE("win32", "%p class %s title \"%s\" style %#x", static_cast<void*>(handle), c.name.c_str(),
         windowName != nullptr ? windowName : "", style);
 
   CREATESTRUCTA create{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style),
@@ -283,6 +281,31 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     created->needsPaint = created->needsErase = true;
   }
   return handle;
+}
+
+}  // namespace
+}  // namespace platform::win32
+
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
+                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+  using namespace platform::win32;
+  const WindowClass* c = FindClass(className);
+  if (c == nullptr) {
+    WARN("win32", "class %s is not registered", IS_INTRESOURCE(className) ? "(atom)" : className);
+    SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+    return nullptr;
+  }
+  return CreateWindowObject(*c, exStyle, className, windowName, style, x, y, width, height, parent, menu, instance,
+                            param, !(style & WS_CHILD));
+}
+
+HWND platform::CreateLayerWindow(LPCSTR className, LPCSTR windowName, DWORD style, DWORD exStyle, const RECT& rect,
+                                 HWND parent, LONG_PTR id, WNDPROC proc, HINSTANCE instance, LPVOID param) {
+  using namespace platform::win32;
+  if (className == nullptr || proc == nullptr) return nullptr;
+  WindowClass c{className, 0, proc, instance, nullptr};
+  return CreateWindowObject(c, exStyle, className, windowName, style, rect.left, rect.top, rect.right - rect.left,
+                            rect.bottom - rect.top, parent, reinterpret_cast<HMENU>(id), instance, param, false);
 }
 
 BOOL DestroyWindow(HWND handle) {
@@ -330,6 +353,11 @@ BOOL ShowWindow(HWND window, int command) {
   if (w == nullptr) return FALSE;
   BOOL wasVisible = w->visible;
   bool show = command != SW_HIDE;
+  if (show != static_cast<bool>(wasVisible)) {
+    SendMessageA(window, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+    w = LookUp(window);
+    if (w == nullptr) return wasVisible;
+  }
   w->visible = show;
   if (show) w->style |= WS_VISIBLE;
   else w->style &= ~WS_VISIBLE;
@@ -370,7 +398,9 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
   }
   if (w->sdl != nullptr) {
     RECT frame = FrameFor(w->style, w->exStyle);
-    if (!(flags & SWP_NOMOVE)) SDL_SetWindowPosition(w->sdl, w->rect.left + frame.left, w->rect.top + frame.top);
+    POINT origin = DesktopOrigin();
+    if (!(flags & SWP_NOMOVE))
+      SDL_SetWindowPosition(w->sdl, w->rect.left + frame.left + origin.x, w->rect.top + frame.top + origin.y);
     if (!(flags & SWP_NOSIZE)) SDL_SetWindowSize(w->sdl, std::max(1, w->clientWidth), std::max(1, w->clientHeight));
     if (!(flags & SWP_NOZORDER) && (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST))
       SDL_SetWindowAlwaysOnTop(w->sdl, insertAfter == HWND_TOPMOST ? SDL_TRUE : SDL_FALSE);
@@ -414,6 +444,17 @@ BOOL GetWindowRect(HWND window, LPRECT rect) {
   if (w == nullptr || rect == nullptr) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
+  }
+  if (w->sdl != nullptr) {
+    // Where the desktop put it, which may not be where it was asked to go.
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(w->sdl, &x, &y);
+    SDL_GetWindowSize(w->sdl, &w->clientWidth, &w->clientHeight);
+    RECT frame = platform::win32::FrameFor(w->style, w->exStyle);
+    POINT origin = platform::win32::DesktopOrigin();
+    LONG left = x - origin.x - frame.left, top = y - origin.y - frame.top;
+    w->rect = {left, top, left + frame.left + w->clientWidth + frame.right,
+               top + frame.top + w->clientHeight + frame.bottom};
   }
   RECT r = w->rect;
   // A child's rectangle is kept relative to its parent's client area.
@@ -478,27 +519,56 @@ LONG SetWindowLongA(HWND window, int index, LONG value) {
   return static_cast<LONG>(SetWindowLongPtrA(window, index, value));
 }
 
-int GetWindowTextA(HWND window, LPSTR text, int capacity) {
-  Window* w = LookUp(window);
+namespace platform::win32 {
+namespace {
+
+int CopyTitle(const Window& w, LPSTR text, int capacity) {
   if (text == nullptr || capacity <= 0) return 0;
-  text[0] = '\0';
-  if (w == nullptr) return 0;
-  size_t n = std::min(w->title.size(), static_cast<size_t>(capacity - 1));
-  std::memcpy(text, w->title.data(), n);
+  size_t n = std::min(w.title.size(), static_cast<size_t>(capacity - 1));
+  std::memcpy(text, w.title.data(), n);
   text[n] = '\0';
   return static_cast<int>(n);
 }
 
+void StoreTitle(Window& w, LPCSTR text) {
+  w.title = text != nullptr ? text : "";
+  if (w.sdl != nullptr) SDL_SetWindowTitle(w.sdl, w.title.c_str());
+  if (w.publishFd >= 0) {
+    UnpublishWindow(w);
+    PublishWindow(w);
+  }
+}
+
+}  // namespace
+}  // namespace platform::win32
+
+// Both go through the window's procedure, as on Windows, so a control sees its text change.
+int GetWindowTextA(HWND window, LPSTR text, int capacity) {
+  if (text != nullptr && capacity > 0) text[0] = '\0';
+  if (LookUp(window) == nullptr) return 0;
+  return static_cast<int>(SendMessageA(window, WM_GETTEXT, static_cast<WPARAM>(std::max(capacity, 0)),
+                                       reinterpret_cast<LPARAM>(text)));
+}
+
 BOOL SetWindowTextA(HWND window, LPCSTR text) {
+  if (LookUp(window) == nullptr) return FALSE;
+  return SendMessageA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) != 0;
+}
+
+BOOL EnableWindow(HWND window, BOOL enable) {
   Window* w = LookUp(window);
   if (w == nullptr) return FALSE;
-  w->title = text != nullptr ? text : "";
-  if (w->sdl != nullptr) {
-    SDL_SetWindowTitle(w->sdl, w->title.c_str());
-    platform::win32::UnpublishWindow(*w);
-    platform::win32::PublishWindow(*w);
-  }
-  return TRUE;
+  BOOL wasDisabled = (w->style & WS_DISABLED) != 0;
+  if (enable) w->style &= ~WS_DISABLED;
+  else w->style |= WS_DISABLED;
+  if (wasDisabled == !enable) return wasDisabled;
+  SendMessageA(window, WM_ENABLE, enable ? TRUE : FALSE, 0);
+  return wasDisabled;
+}
+
+BOOL IsWindowEnabled(HWND window) {
+  Window* w = LookUp(window);
+  return w != nullptr && (w->style & WS_DISABLED) == 0;
 }
 
 HWND FindWindowA(LPCSTR className, LPCSTR windowName) {
@@ -581,8 +651,9 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_SYSKEYDOWN:
       if (wParam == VK_F4 && (lParam & (1 << 29))) SendMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
       return 0;
-    case WM_SETTEXT: return SetWindowTextA(window, reinterpret_cast<LPCSTR>(lParam));
-    case WM_GETTEXT: return GetWindowTextA(window, reinterpret_cast<LPSTR>(lParam), static_cast<int>(wParam));
+    case WM_SETTEXT: platform::win32::StoreTitle(*w, reinterpret_cast<LPCSTR>(lParam)); return TRUE;
+    case WM_GETTEXT:
+      return platform::win32::CopyTitle(*w, reinterpret_cast<LPSTR>(lParam), static_cast<int>(wParam));
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->title.size());
     default: return 0;
   }

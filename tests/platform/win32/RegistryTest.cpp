@@ -176,6 +176,28 @@ TEST_F(RegistryTest, TwoProcessesWritingKeepEachOthersValues) {
   RegCloseKey(key);
 }
 
+TEST_F(RegistryTest, WithoutTheLockTheFileIsStillRead) {
+  HKEY key = Create();
+  SetDword(key, "Width", 640);
+  RegCloseKey(key);
+  // A lock that cannot be taken, whoever runs the test (a read-only folder does not bind root).
+  fs::remove(folder_ / "registry.lock");
+  fs::create_directory(folder_ / "registry.lock");
+  HKEY reading = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_READ, nullptr, &reading, nullptr),
+            ERROR_SUCCESS);
+  DWORD value = 0;
+  EXPECT_EQ(GetDword(reading, "Width", &value), ERROR_SUCCESS);
+  EXPECT_EQ(value, 640u);
+  value = 1;
+  EXPECT_EQ(RegSetValueExA(reading, "Width", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4),
+            ERROR_ACCESS_DENIED);
+  HKEY created = nullptr;
+  EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\New", 0, nullptr, 0, KEY_WRITE, nullptr, &created, nullptr),
+            ERROR_ACCESS_DENIED);
+  RegCloseKey(reading);
+}
+
 TEST_F(RegistryTest, DamagedFileIsKeptAsideAndReported) {
   {
     std::ofstream out(file_);

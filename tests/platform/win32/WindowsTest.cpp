@@ -53,6 +53,12 @@ TEST(WindowsTest, TestWindowHasItsClientAreaAndCaption) {
   ASSERT_TRUE(GetClientRect(window, &client));
   EXPECT_EQ(client.right, 600);
   EXPECT_EQ(client.bottom, 400);
+  RECT outer{};
+  ASSERT_TRUE(GetWindowRect(window, &outer));
+  EXPECT_EQ(outer.left, r.left);
+  EXPECT_EQ(outer.top, r.top);
+  EXPECT_EQ(outer.right, r.right);
+  EXPECT_EQ(outer.bottom, r.bottom);
   SDL_Window* sdl = platform::SdlWindowFromHwnd(window);
   ASSERT_NE(sdl, nullptr);
   int w = 0, h = 0;
@@ -94,6 +100,46 @@ TEST(WindowsTest, OwnedAndChildWindowsGoWithTheirWindow) {
   ASSERT_TRUE(DestroyWindow(first));
   EXPECT_FALSE(IsWindow(owned));
   EXPECT_FALSE(IsWindow(child));
+}
+
+std::vector<UINT> g_controlMessages;
+
+LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  g_controlMessages.push_back(message);
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST(WindowsTest, LayerWindowsForDialogsAndTheirControls) {
+  RECT dialogRect{10, 10, 310, 210};
+  HWND dialog = platform::CreateLayerWindow("#32770", "Fenmarrow Setup Test", WS_POPUP | WS_CAPTION, 0, dialogRect,
+                                            nullptr, 0, ControlProc, nullptr, nullptr);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(platform::SdlWindowFromHwnd(dialog), nullptr);
+  EXPECT_EQ(FindWindowA(nullptr, "Fenmarrow Setup Test"), dialog);
+  RECT controlRect{5, 5, 105, 25};
+  g_controlMessages.clear();
+  HWND control = platform::CreateLayerWindow("Button", "&OK", WS_CHILD | WS_VISIBLE, 0, controlRect, dialog, 1001,
+                                             ControlProc, nullptr, nullptr);
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(g_controlMessages, (std::vector<UINT>{WM_NCCREATE, WM_CREATE}));
+  EXPECT_EQ(GetWindowLongA(control, GWL_ID), 1001);
+  EXPECT_EQ(GetParent(control), dialog);
+
+  g_controlMessages.clear();
+  EXPECT_TRUE(SetWindowTextA(control, "Cancel"));
+  char text[4];
+  EXPECT_EQ(GetWindowTextA(control, text, sizeof text), 3);  // cut to the buffer
+  EXPECT_STREQ(text, "Can");
+  EXPECT_EQ(EnableWindow(control, FALSE), FALSE);
+  EXPECT_FALSE(IsWindowEnabled(control));
+  EXPECT_EQ(EnableWindow(control, FALSE), TRUE);  // no change, no message
+  EXPECT_TRUE(ShowWindow(control, SW_HIDE));
+  EXPECT_FALSE(IsWindowVisible(control));
+  EXPECT_EQ(g_controlMessages, (std::vector<UINT>{WM_SETTEXT, WM_GETTEXT, WM_ENABLE, WM_SHOWWINDOW}));
+
+  ASSERT_TRUE(DestroyWindow(dialog));
+  EXPECT_FALSE(IsWindow(control));
+  EXPECT_EQ(FindWindowA(nullptr, "Fenmarrow Setup Test"), nullptr);
 }
 
 TEST(DisplaysTest, ListParsing) {
@@ -192,6 +238,20 @@ TEST(DisplaysTest, TwoHeadlessDisplaysThroughTheUser32Calls) {
   EXPECT_EQ(client.right, 800);
   EXPECT_EQ(client.bottom, 600);
   EXPECT_EQ(MonitorFromWindow(popup, MONITOR_DEFAULTTONULL), m2);
+  DestroyWindow(popup);
+
+  // The primary display's corner is the desktop's origin, wherever SDL puts it.
+  setenv("FENMARROW_DISPLAYS", "1024x768+100+50,800x600+1124+50", 1);
+  platform::ResetDisplaysForTesting();
+  ASSERT_TRUE(EnumDisplaySettingsA("\\\\.\\DISPLAY2", ENUM_CURRENT_SETTINGS, &mode));
+  EXPECT_EQ(mode.dmPosition.x, 1024);
+  EXPECT_EQ(mode.dmPosition.y, 0);
+  popup = CreateWindowExA(0, "Popup", "", WS_POPUP, 1024, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(popup, nullptr);
+  int sdlX = 0, sdlY = 0;
+  SDL_GetWindowPosition(platform::SdlWindowFromHwnd(popup), &sdlX, &sdlY);
+  EXPECT_EQ(sdlX, 1124);
+  EXPECT_EQ(sdlY, 50);
   DestroyWindow(popup);
 
   setenv("FENMARROW_DISPLAYS", "garbage", 1);

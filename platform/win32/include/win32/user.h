@@ -482,8 +482,12 @@ LONG GetWindowLongA(HWND window, int index);
 LONG SetWindowLongA(HWND window, int index, LONG value);
 LONG_PTR GetWindowLongPtrA(HWND window, int index);
 LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value);
+// Through WM_GETTEXT and WM_SETTEXT, so a window's procedure sees them.
 int GetWindowTextA(HWND window, LPSTR text, int capacity);
 BOOL SetWindowTextA(HWND window, LPCSTR text);
+// WS_DISABLED, with WM_ENABLE sent on a change; returns whether it was disabled before.
+BOOL EnableWindow(HWND window, BOOL enable);
+BOOL IsWindowEnabled(HWND window);
 // Class and title match without regard to case; null matches anything. Sees the top-level
 // windows of every process of this user.
 HWND FindWindowA(LPCSTR className, LPCSTR windowName);
