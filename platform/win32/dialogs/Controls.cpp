@@ -339,11 +339,8 @@ void RegisterClass(const char* name, WNDPROC proc) {
 
 }  // namespace
 
-LRESULT CALLBACK DialogWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
 void RegisterDialogClasses() {
   static const bool registered = [] {
-    RegisterClass(kDialogClass, DialogWindowProc);
     RegisterClass("Button", ButtonProc);
     RegisterClass("Static", StaticProc);
     RegisterClass("ComboBox", ComboProc);

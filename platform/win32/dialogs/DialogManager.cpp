@@ -1,8 +1,8 @@
 // The dialog manager: modal dialogs from templates, the dialog window's default behaviour and
 // the calls that reach controls by id.
 //
-// A dialog is a top-level window of the layer that is never shown on its own SDL window: the
-// GTK presenter shows it when there is a display, and headless it exists only as state.
+// A dialog is a top-level window of the layer without an SDL window of its own: the GTK
+// presenter shows it when there is a display, and headless it exists only as state.
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -11,9 +11,13 @@
 #include "DialogActions.h"
 #include "DialogObjects.h"
 #include "Presenter.h"
+#include "WindowBridge.h"
 #include "WindowObjects.h"
 
 namespace platform::dialogs {
+
+LRESULT CALLBACK DialogWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
 namespace {
 
 std::map<HWND, Dialog*>& Dialogs() {
@@ -63,15 +67,6 @@ void SyncPresenters() {
     if (dialog->presenter) dialog->presenter->Sync();
 }
 
-// Marks the dialog visible without showing the layer's SDL window: what the user sees is the
-// presenter's window.
-void MarkVisible(HWND window) {
-  if (win32::Window* w = win32::LookUp(window)) {
-    w->visible = true;
-    w->style |= WS_VISIBLE;
-  }
-}
-
 RECT CentredOn(HWND owner, int width, int height) {
   RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   RECT ownerRect;
@@ -91,8 +86,9 @@ HWND CreateDialogWindow(const DialogTemplate& layout, HINSTANCE instance, HWND o
   int width = outer.right - outer.left, height = outer.bottom - outer.top;
   RECT at = (layout.style & DS_CENTER) ? CentredOn(owner, width, height)
                                        : RECT{client.left, client.top, client.left + width, client.top + height};
-  return CreateWindowExA(exStyle, kDialogClass, layout.caption.c_str(), style, at.left, at.top, width, height,
-                         owner, nullptr, instance, nullptr);
+  // A window of the layer's own, without an SDL window: what the user sees is the presenter's.
+  return platform::CreateLayerWindow(kDialogClass, layout.caption.c_str(), style, exStyle, at, owner, 0,
+                                     DialogWindowProc, instance, nullptr);
 }
 
 bool CreateControls(Dialog& dialog) {
@@ -169,7 +165,7 @@ INT_PTR RunDialog(const DialogTemplate& layout, HINSTANCE instance, HWND owner, 
   if (ownerWasEnabled) EnableWindow(owner, FALSE);
   Dialog* ownerDialog = FindDialog(owner);
   dialog->presenter = CreatePresenter(*dialog, ownerDialog != nullptr ? ownerDialog->presenter.get() : nullptr);
-  MarkVisible(handle);
+  ShowWindow(handle, SW_SHOW);
 
   SendMessageA(handle, WM_INITDIALOG, reinterpret_cast<WPARAM>(FirstTabStop(*dialog)), param);
   if (!dialog->ended) {
@@ -322,20 +318,4 @@ BOOL CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId) {
     if (control != nullptr) SendMessageA(control, BM_SETCHECK, id == checkId ? BST_CHECKED : BST_UNCHECKED, 0);
   }
   return TRUE;
-}
-
-BOOL EnableWindow(HWND window, BOOL enable) {
-  if (!IsWindow(window)) return FALSE;
-  DWORD style = static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE));
-  BOOL wasDisabled = (style & WS_DISABLED) != 0;
-  DWORD wanted = enable ? (style & ~WS_DISABLED) : (style | WS_DISABLED);
-  if (wanted != style) {
-    SetWindowLongA(window, GWL_STYLE, static_cast<LONG>(wanted));
-    SendMessageA(window, WM_ENABLE, enable ? TRUE : FALSE, 0);
-  }
-  return wasDisabled;
-}
-
-BOOL IsWindowEnabled(HWND window) {
-  return IsWindow(window) && !(static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)) & WS_DISABLED);
 }

@@ -57,10 +57,10 @@ struct Dialog {
   std::unique_ptr<Presenter> presenter;
 };
 
-// The class names the manager registers.
+// The class name of dialog windows.
 constexpr const char* kDialogClass = "#32770";
 
-// Registers the dialog class and the control classes once.
+// Registers the control classes once.
 void RegisterDialogClasses();
 
 // Records; null for windows that are no control / no running dialog.

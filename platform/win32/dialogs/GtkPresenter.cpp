@@ -140,15 +140,18 @@ class GtkPresenter : public Presenter {
     gtk_container_add(GTK_CONTAINER(window_), fixed_);
     items_.reserve(dialog.controls.size());
     GSList* radioGroup = nullptr;
-    for (HWND control : dialog.controls) {
+    for (size_t i = 0; i < dialog.controls.size() && i < dialog.layout.controls.size(); ++i) {
+      HWND control = dialog.controls[i];
       const Control* c = FindControl(control);
       if (c == nullptr) continue;
       bool startsGroup = (static_cast<DWORD>(GetWindowLongA(control, GWL_STYLE)) & WS_GROUP) != 0;
       if (startsGroup || c->kind != ControlKind::RadioButton) radioGroup = nullptr;
       GtkWidget* widget = MakeWidget(*c, &radioGroup);
-      RECT r{};
-      GetWindowRect(control, &r);
-      gtk_widget_set_size_request(widget, r.right - r.left, r.bottom - r.top);
+      const ControlTemplate& t = dialog.layout.controls[i];
+      RECT r = DialogUnitsToPixels(dialog.layout, t.x, t.y, t.width, t.height);
+      // A combo box's height in a template includes its dropped-down list.
+      int height = c->kind == ControlKind::ComboBox ? -1 : r.bottom - r.top;
+      gtk_widget_set_size_request(widget, r.right - r.left, height);
       gtk_fixed_put(GTK_FIXED(fixed_), widget, r.left, r.top);
       items_.push_back(Item{this, control, c->kind, widget, Shown{}});
     }

@@ -173,8 +173,3 @@ BOOL CheckDlgButton(HWND dialog, int id, UINT check);
 UINT IsDlgButtonChecked(HWND dialog, int id);
 // Checks `checkId` and clears every other button of firstId .. lastId.
 BOOL CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId);
-
-// Enabling: a disabled window takes no user input. EnableWindow returns whether the window
-// was disabled before.
-BOOL EnableWindow(HWND window, BOOL enable);
-BOOL IsWindowEnabled(HWND window);
