@@ -87,10 +87,27 @@ GdkPixbuf* LoadBitmapPixbuf(HINSTANCE instance, int id) {
   return pixbuf;
 }
 
-std::string TextOf(HWND window) {
+// A window's text as GTK shows it: UTF-8 (texts that are not are read as Windows-1252, the
+// code page of the program's strings) and, for buttons and statics, without the '&' that
+// marks a mnemonic on Windows ("&&" is a plain '&').
+std::string TextOf(HWND window, bool mnemonics = false) {
   char text[1024];
   GetWindowTextA(window, text, sizeof text);
-  return text;
+  std::string shown;
+  if (mnemonics) {
+    for (const char* p = text; *p != '\0'; ++p) {
+      if (*p == '&' && p[1] == '&') shown += *++p;
+      else if (*p != '&') shown += *p;
+    }
+  } else {
+    shown = text;
+  }
+  if (g_utf8_validate(shown.c_str(), -1, nullptr)) return shown;
+  gchar* converted = g_convert_with_fallback(shown.c_str(), -1, "UTF-8", "WINDOWS-1252", "?", nullptr, nullptr, nullptr);
+  if (converted == nullptr) return "?";
+  std::string result = converted;
+  g_free(converted);
+  return result;
 }
 
 // What a widget showed when last brought in line, so unchanged state costs nothing.
@@ -189,7 +206,7 @@ class GtkPresenter : public Presenter {
 
  private:
   GtkWidget* MakeWidget(const Control& c, GSList** radioGroup) {
-    std::string text = TextOf(c.handle);
+    std::string text = TextOf(c.handle, HasMnemonics(c));
     switch (c.kind) {
       case ControlKind::PushButton: return gtk_button_new_with_label(text.c_str());
       case ControlKind::CheckBox: return gtk_check_button_new_with_label(text.c_str());
@@ -228,6 +245,13 @@ class GtkPresenter : public Presenter {
     }
   }
 
+  // Buttons and group boxes always mark mnemonics; texts unless SS_NOPREFIX (a bit that
+  // means something else in a button's style).
+  static bool HasMnemonics(const Control& c) {
+    if (c.kind == ControlKind::Text) return !(static_cast<DWORD>(GetWindowLongA(c.handle, GWL_STYLE)) & SS_NOPREFIX);
+    return c.kind != ControlKind::Picture && c.kind != ControlKind::ComboBox && c.kind != ControlKind::Trackbar;
+  }
+
   static void Connect(Item& item) {
     switch (item.kind) {
       case ControlKind::PushButton:
@@ -248,7 +272,7 @@ class GtkPresenter : public Presenter {
     Shown& s = item.shown;
     Shown now = s;
     now.first = false;
-    now.text = TextOf(item.control);
+    now.text = TextOf(item.control, HasMnemonics(*c));
     now.enabled = IsWindowEnabled(item.control) != 0;
     now.visible = IsWindowVisible(item.control) != 0;
     now.check = c->check;
