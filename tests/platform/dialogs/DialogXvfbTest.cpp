@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -23,32 +24,38 @@ pid_t g_server = -1;
 std::string g_display;
 std::string g_runtime;
 
-// Starts Xvfb on a free display number; true once a client can connect.
+// Starts Xvfb, which chooses a free display and reports its number on a pipe when it is
+// ready (so servers started by tests running side by side never collide).
 bool StartServer() {
   if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) return false;
-  for (int n = 500 + getpid() % 300; n < 900; ++n) {
-    std::string name = ":" + std::to_string(n);
-    if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-    pid_t child = fork();
-    if (child == 0) {
-      execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    if (child < 0) return false;
-    for (int wait = 0; wait < 100; ++wait) {
-      if (Display* d = XOpenDisplay(name.c_str())) {
-        XCloseDisplay(d);
-        g_server = child;
-        g_display = name;
-        return true;
-      }
-      if (waitpid(child, nullptr, WNOHANG) == child) break;  // the number was taken after all
-      usleep(50000);
-    }
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    std::string fd = std::to_string(fds[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  if (child < 0) {
+    close(fds[0]);
+    return false;
+  }
+  FILE* report = fdopen(fds[0], "r");
+  int number = -1;
+  if (report == nullptr || std::fscanf(report, "%d", &number) != 1) number = -1;
+  if (report != nullptr) std::fclose(report);
+  else close(fds[0]);
+  if (number < 0) {
     kill(child, SIGTERM);
     waitpid(child, nullptr, 0);
+    return false;
   }
-  return false;
+  g_server = child;
+  g_display = ":" + std::to_string(number);
+  return true;
 }
 
 // A mapped top-level window whose name is `title`, searched through the whole tree.
