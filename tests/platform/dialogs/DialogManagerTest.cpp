@@ -25,6 +25,7 @@ BEGIN
   CONTROL "", 20, "ComboBox", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 80, 5, 100, 50
   CONTROL "", 30, "msctls_trackbar32", TBS_NOTICKS | WS_TABSTOP, 80, 25, 100, 12
   CONTROL "Label", 40, "Static", SS_LEFT, 80, 40, 100, 8
+  CONTROL 9999, 60, "Static", SS_BITMAP, 185, 40, 10, 10
   CONTROL "Go", 50, "Button", BS_PUSHBUTTON | WS_TABSTOP, 80, 60, 40, 14
   CONTROL "OK", 1, "Button", BS_PUSHBUTTON | WS_TABSTOP, 130, 80, 30, 14
   CONTROL "Cancel", 2, "Button", BS_PUSHBUTTON | WS_TABSTOP, 165, 80, 30, 14
@@ -171,6 +172,21 @@ TEST(DialogControls, TextsRadioButtonsAndEnabling) {
     EXPECT_TRUE(IsWindowEnabled(check));
     ShowWindow(check, SW_HIDE);
     EXPECT_FALSE(IsWindowVisible(check));
+    EndDialog(dialog, 0);
+  };
+  RunText(kTemplate, script);
+}
+
+TEST(DialogControls, PicturesHandBackTheImageTheyWereGiven) {
+  Script script;
+  script.onInit = [&](HWND dialog) {
+    EXPECT_EQ(Send(dialog, 60, STM_GETIMAGE, IMAGE_BITMAP), 0) << "bitmap 9999 does not exist";
+    HANDLE first = reinterpret_cast<HANDLE>(0x1234), second = reinterpret_cast<HANDLE>(0x5678);
+    EXPECT_EQ(Send(dialog, 60, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(first)), 0);
+    EXPECT_EQ(Send(dialog, 60, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(second)),
+              reinterpret_cast<LRESULT>(first));
+    EXPECT_EQ(Send(dialog, 60, STM_GETIMAGE, IMAGE_BITMAP), reinterpret_cast<LRESULT>(second));
+    EXPECT_EQ(Send(dialog, 60, STM_GETIMAGE, IMAGE_ICON), 0);
     EndDialog(dialog, 0);
   };
   RunText(kTemplate, script);
