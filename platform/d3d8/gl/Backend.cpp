@@ -386,7 +386,7 @@ Program* Backend::ProgramFor(const DeviceState& s, const DrawCall& call) {
     keyScratch_ += 'V';
     keyScratch_.append(reinterpret_cast<const char*>(&call.shader->id), sizeof call.shader->id);
   } else {
-    vertexKey = FixedVertexKeyFromState(s, *call.layout, lightOrder);
+    vertexKey = FixedVertexKeyFromState(s, *call.layout, call.type == D3DPT_POINTLIST, lightOrder);
     keyScratch_ += 'F';
     keyScratch_ += KeyBytes(vertexKey);
   }

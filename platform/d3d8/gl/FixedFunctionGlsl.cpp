@@ -35,8 +35,12 @@ uint8_t ActiveStages(const DeviceState& s) {
 
 }  // namespace
 
-FixedVertexKey FixedVertexKeyFromState(const DeviceState& s, const VertexLayout& layout, int* lightOrder) {
+int FixedTexCoordCount(uint8_t stageCount) { return stageCount > 0 ? stageCount : 1; }
+
+FixedVertexKey FixedVertexKeyFromState(const DeviceState& s, const VertexLayout& layout, bool points,
+                                       int* lightOrder) {
   FixedVertexKey k;
+  k.points = points;
   k.pretransformed = layout.pretransformed;
   k.hasNormal = layout.Has(D3DVSDE_NORMAL);
   k.hasDiffuse = layout.Has(D3DVSDE_DIFFUSE);
@@ -60,6 +64,9 @@ FixedVertexKey FixedVertexKeyFromState(const DeviceState& s, const VertexLayout&
   k.fogMode = FogModeFromState(s);
   k.rangeFog = k.fogMode != 0 && s.renderStates[D3DRS_RANGEFOGENABLE] != 0;
   k.flat = s.renderStates[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
+  // Distances cost clipping work even for disabled planes on some drivers: write only those needed.
+  const DWORD planes = (s.renderStates[D3DRS_CLIPPING] && !layout.pretransformed) ? s.renderStates[D3DRS_CLIPPLANEENABLE] & 0x3F : 0;
+  while ((planes >> k.clipPlanes) != 0) ++k.clipPlanes;
   k.stageCount = ActiveStages(s);
   for (int st = 0; st < k.stageCount; ++st) {
     const DWORD index = s.stageStates[st][D3DTSS_TEXCOORDINDEX];
@@ -108,7 +115,8 @@ void EmitInputs(const FixedVertexKey& k, std::string* out) {
     if (k.texCoordSize[i] != 0) s += "layout(location = " + N(7 + i) + ") in vec4 d3d_InTex" + N(i) + ";\n";
   const char* q = k.flat ? "flat " : "";
   s += std::string(q) + "out vec4 d3d_Diffuse;\n" + q + "out vec4 d3d_Specular;\n";
-  s += "out vec4 d3d_TexCoord[8];\nout float d3d_Fog;\n";
+  // Only the coordinates the stages read: every varying costs interpolation.
+  s += "out vec4 d3d_TexCoord[" + N(FixedTexCoordCount(k.stageCount)) + "];\nout float d3d_Fog;\n";
 }
 
 void EmitPosition(const FixedVertexKey& k, std::string* out) {
@@ -193,7 +201,7 @@ std::string ExpandedSet(const FixedVertexKey& k, int set) {
 
 void EmitTexCoords(const FixedVertexKey& k, std::string* out) {
   std::string& s = *out;
-  for (int st = 0; st < 8; ++st) {
+  for (int st = 0; st < FixedTexCoordCount(k.stageCount); ++st) {
     const std::string dst = "  d3d_TexCoord[" + N(st) + "] = ";
     if (st >= k.stageCount) {
       s += dst + "vec4(0.0, 0.0, 0.0, 1.0);\n";
@@ -243,18 +251,14 @@ std::string FixedFunctionVertexGlsl(const FixedVertexKey& k) {
   EmitColors(k, &s);
   EmitTexCoords(k, &s);
   EmitFog(k, &s);
-  s += "  gl_PointSize = d3d_PointSize;\n"
-       "  gl_Position = oPos;\n"
+  if (k.points) s += "  gl_PointSize = d3d_PointSize;\n";
+  s += "  gl_Position = oPos;\n"
        "  gl_Position.xy += d3d_PositionFixup.xy * oPos.w;\n"
        "  gl_Position.y *= d3d_PositionFixup.z;\n"
-       "  gl_Position.z = 2.0 * oPos.z - oPos.w;\n"
-       "  gl_ClipDistance[0] = dot(oPos, d3d_ClipPlane[0]);\n"
-       "  gl_ClipDistance[1] = dot(oPos, d3d_ClipPlane[1]);\n"
-       "  gl_ClipDistance[2] = dot(oPos, d3d_ClipPlane[2]);\n"
-       "  gl_ClipDistance[3] = dot(oPos, d3d_ClipPlane[3]);\n"
-       "  gl_ClipDistance[4] = dot(oPos, d3d_ClipPlane[4]);\n"
-       "  gl_ClipDistance[5] = dot(oPos, d3d_ClipPlane[5]);\n"
-       "}\n";
+       "  gl_Position.z = 2.0 * oPos.z - oPos.w;\n";
+  for (int i = 0; i < k.clipPlanes; ++i)
+    s += "  gl_ClipDistance[" + N(i) + "] = dot(oPos, d3d_ClipPlane[" + N(i) + "]);\n";
+  s += "}\n";
   return s;
 }
 

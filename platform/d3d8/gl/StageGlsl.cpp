@@ -52,6 +52,7 @@ StageKey StageKeyFromState(const DeviceState& s, bool programmableVertices) {
   k.fog = s.renderStates[D3DRS_FOGENABLE] != 0;
   k.specularAdd = s.renderStates[D3DRS_SPECULARENABLE] != 0;
   k.flat = !programmableVertices && s.renderStates[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
+  k.texCoords = static_cast<uint8_t>(programmableVertices ? 8 : FixedTexCoordCount(k.stageCount));
   return k;
 }
 
@@ -169,7 +170,8 @@ std::string StageFragmentGlsl(const StageKey& k) {
   const char* q = k.flat ? "flat " : "";
   std::string s = "#version 330 core\n";
   s += std::string(q) + "in vec4 d3d_Diffuse;\n" + q + "in vec4 d3d_Specular;\n";
-  s += "in vec4 d3d_TexCoord[8];\nin float d3d_Fog;\n"
+  s += "in vec4 d3d_TexCoord[" + N(k.texCoords) + "];\nin float d3d_Fog;\n";
+  s += ""
        "uniform sampler2D d3d_Sampler[8];\n"
        "uniform vec4 d3d_TextureFactor;\n"
        "uniform vec4 d3d_BumpMat[8];\n"
