@@ -169,6 +169,14 @@ TEST_F(RasterTest, VertexBufferWithWideStrideAndIndexedDrawWithBaseVertex) {
   device_->EndScene();
   EXPECT_PIXEL_NEAR(Pixel(32, 32), 0, 0, 255, 1);
 
+  // Vertices or indices beyond the buffer are refused, not read.
+  device_->BeginScene();
+  EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 3, 2), D3DERR_INVALIDCALL);
+  device_->SetIndices(ib, 3);
+  EXPECT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 0, 4, 0, 2), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 0, 4, 1, 2), D3DERR_INVALIDCALL);  // 5 indices of 4
+  device_->EndScene();
+
   device_->SetStreamSource(0, nullptr, 0);
   device_->SetIndices(nullptr, 0);
   EXPECT_EQ(vb->Release(), 0u);
