@@ -218,6 +218,29 @@ TEST_F(RasterTest, DirectionalLightMatchesTheHandComputedColour) {
                     static_cast<int>((0.3f + 0.5f) * 255 + 0.5f), static_cast<int>(0.3f * 255 + 0.5f), 2);
 }
 
+TEST_F(RasterTest, LinearFogMixesTowardsTheFogColour) {
+  // Depth 0.5 between start 0 and end 2: a factor of 0.75 of the vertex colour.
+  const float start = 0.0f, end = 2.0f;
+  DWORD startBits, endBits;
+  std::memcpy(&startBits, &start, 4);
+  std::memcpy(&endBits, &end, 4);
+  device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device_->SetTexture(0, nullptr);
+  device_->SetRenderState(D3DRS_FOGENABLE, TRUE);
+  device_->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
+  device_->SetRenderState(D3DRS_FOGSTART, startBits);
+  device_->SetRenderState(D3DRS_FOGEND, endBits);
+  device_->SetRenderState(D3DRS_FOGCOLOR, D3DCOLOR_XRGB(0, 0, 255));
+  Clear(0xFF000000);
+  DrawClipSpaceQuad(device_, D3DCOLOR_XRGB(255, 0, 0));
+  EXPECT_PIXEL_NEAR(Pixel(32, 32), 191, 0, 64, 2);
+  // Off again, as the scene keeps it: the fog states have no visible effect.
+  device_->SetRenderState(D3DRS_FOGENABLE, FALSE);
+  Clear(0xFF000000);
+  DrawClipSpaceQuad(device_, D3DCOLOR_XRGB(255, 0, 0));
+  EXPECT_PIXEL_NEAR(Pixel(32, 32), 255, 0, 0, 1);
+}
+
 TEST_F(RasterTest, CameraSpaceNormalThroughTheSphereMapMatrix) {
   // Stage 0 looks its colour up with the generated coordinate (0.5 + 0.5 nx, 0.5 - 0.5 ny).
   const D3DCOLOR quadrants[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -56,6 +57,26 @@ TEST_F(TargetTest, RenderToTextureAndBack) {
   oldTarget->Release();
   oldDepth->Release();
   EXPECT_EQ(target->Release(), 0u);
+}
+
+TEST_F(TargetTest, SixteenBitBackBufferOfTheSafeSetUp) {
+  ReleaseDevice();
+  CreateDevice(640, 480, D3DFMT_R5G6B5, true);
+  Clear(D3DCOLOR_XRGB(255, 0, 255));
+  IDirect3DSurface8* back = nullptr;
+  ASSERT_EQ(device_->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+  D3DSURFACE_DESC desc{};
+  back->GetDesc(&desc);
+  EXPECT_EQ(desc.Format, D3DFMT_R5G6B5);
+  EXPECT_EQ(desc.Width, 640u);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(back->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+  uint16_t pixel = 0;
+  std::memcpy(&pixel, static_cast<const uint8_t*>(locked.pBits) + 479 * locked.Pitch + 639 * 2, 2);
+  EXPECT_EQ(pixel, 0xF81F);
+  back->UnlockRect();
+  back->Release();
+  EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
 }
 
 TEST_F(TargetTest, SetRenderTargetRefusesWhatIsNoColourTarget) {
