@@ -119,6 +119,7 @@ Backend::~Backend() {
   if (vao_) glDeleteVertexArrays(1, &vao_);
   if (presentProgram_) glDeleteProgram(presentProgram_);
   if (gammaTexture_) glDeleteTextures(1, &gammaTexture_);
+  if (presentSampler_) glDeleteSamplers(1, &presentSampler_);
 }
 
 bool Backend::Init() {
@@ -126,6 +127,14 @@ bool Backend::Init() {
   glGenBuffers(1, &streamBuffer_);
   glGenSamplers(d3d8impl::kMaxStages, samplers_);
   glGenTextures(1, &gammaTexture_);
+  glBindTexture(GL_TEXTURE_2D, gammaTexture_);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);  // one level: complete for texelFetch
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glGenSamplers(1, &presentSampler_);
+  glSamplerParameteri(presentSampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glSamplerParameteri(presentSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glSamplerParameteri(presentSampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glSamplerParameteri(presentSampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   presentProgram_ = Link(kPresentVertex, kPresentFragment);
   if (presentProgram_ == 0) return false;
   glUseProgram(presentProgram_);
@@ -600,21 +609,24 @@ uint32_t Backend::Stream(const void* bytes, UINT size) {
   return streamBuffer_;
 }
 
-void Backend::Present(uint32_t colorTexture, const D3DGAMMARAMP& ramp, int drawableWidth, int drawableHeight) {
-  if (!rampUploaded_ || std::memcmp(&ramp, &uploadedRamp_, sizeof ramp) != 0) {
-    uint16_t texels[256 * 3];
-    for (int i = 0; i < 256; ++i) {
-      texels[i * 3 + 0] = ramp.red[i];
-      texels[i * 3 + 1] = ramp.green[i];
-      texels[i * 3 + 2] = ramp.blue[i];
-    }
-    cache_.BindTexture(1, gammaTexture_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16, 256, 1, 0, GL_RGB, GL_UNSIGNED_SHORT, texels);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    uploadedRamp_ = ramp;
-    rampUploaded_ = true;
+void Backend::UploadGammaRamp(const D3DGAMMARAMP& ramp) {
+  uint16_t texels[256 * 3];
+  for (int i = 0; i < 256; ++i) {
+    texels[i * 3 + 0] = ramp.red[i];
+    texels[i * 3 + 1] = ramp.green[i];
+    texels[i * 3 + 2] = ramp.blue[i];
   }
+  cache_.BindTexture(1, gammaTexture_);
+  glActiveTexture(GL_TEXTURE1);  // the cache may have skipped it
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16, 256, 1, 0, GL_RGB, GL_UNSIGNED_SHORT, texels);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  uploadedRamp_ = ramp;
+  rampUploaded_ = true;
+}
+
+void Backend::Present(uint32_t colorTexture, const D3DGAMMARAMP& ramp, int drawableWidth, int drawableHeight) {
+  if (!rampUploaded_ || std::memcmp(&ramp, &uploadedRamp_, sizeof ramp) != 0) UploadGammaRamp(ramp);
   cache_.BindFramebuffer(0);
   cache_.Viewport(0, 0, drawableWidth, drawableHeight);
   cache_.Enable(GL_BLEND, false);
@@ -627,11 +639,9 @@ void Backend::Present(uint32_t colorTexture, const D3DGAMMARAMP& ramp, int drawa
   for (int i = 0; i < 6; ++i) cache_.Enable(GL_CLIP_DISTANCE0 + i, false);
   cache_.UseProgram(presentProgram_);
   cache_.BindTexture(0, colorTexture);
-  cache_.BindSampler(0, 0);
+  cache_.BindSampler(0, presentSampler_);  // scaled to the window's size
   cache_.BindTexture(1, gammaTexture_);
-  cache_.BindSampler(1, 0);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  cache_.BindSampler(1, 0);                // read with texelFetch
   glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
