@@ -21,7 +21,7 @@ struct Program {
   int lightOrder[d3d8impl::kMaxActiveLights] = {};
   int lightCount = 0;
   int uploadedLightOrder[d3d8impl::kMaxActiveLights] = {};
-  GLint worldView = -1, projection = -1, normalMatrix = -1, texMatrix = -1, viewportRhw = -1;
+  GLint worldView = -1, projection = -1, worldViewProjection = -1, normalMatrix = -1, texMatrix = -1, viewportRhw = -1;
   GLint matDiffuse = -1, matAmbient = -1, matSpecular = -1, matEmissive = -1, matPower = -1, globalAmbient = -1;
   GLint lightDiffuse = -1, lightSpecular = -1, lightAmbient = -1, lightPosition = -1, lightDirection = -1;
   GLint lightAttenuation = -1, lightSpot = -1, fogParams = -1, pointSize = -1, positionFixup = -1, clipPlane = -1;
@@ -351,6 +351,7 @@ Program* Backend::BuildProgram(const std::string& vertexSource, const std::strin
   auto at = [name](const char* uniform) { return glGetUniformLocation(name, uniform); };
   p->worldView = at("d3d_WorldView");
   p->projection = at("d3d_Projection");
+  p->worldViewProjection = at("d3d_WorldViewProjection");
   p->normalMatrix = at("d3d_NormalMatrix");
   p->texMatrix = at("d3d_TexMatrix");
   p->viewportRhw = at("d3d_ViewportRhw");
@@ -396,6 +397,9 @@ Program* Backend::ProgramFor(const DeviceState& s, const DrawCall& call) {
     keyScratch_.append(reinterpret_cast<const char*>(&call.shader->id), sizeof call.shader->id);
   } else {
     vertexKey = FixedVertexKeyFromState(s, *call.layout, call.type == D3DPT_POINTLIST, lightOrder);
+    vertexKey.specularOut = stageKey.readsSpecular;
+    vertexKey.fogOut = stageKey.fog;
+    NoteViewPosition(&vertexKey);
     keyScratch_ += 'F';
     keyScratch_ += KeyBytes(vertexKey);
   }
@@ -422,6 +426,10 @@ void UploadTransforms(const DeviceState& s, const Program* p) {
   const D3DMATRIX worldView = d3d8impl::Multiply(s.world, s.view);
   if (p->worldView >= 0) glUniformMatrix4fv(p->worldView, 1, GL_FALSE, &worldView.m[0][0]);
   if (p->projection >= 0) glUniformMatrix4fv(p->projection, 1, GL_FALSE, &s.projection.m[0][0]);
+  if (p->worldViewProjection >= 0) {
+    const D3DMATRIX wvp = d3d8impl::Multiply(worldView, s.projection);
+    glUniformMatrix4fv(p->worldViewProjection, 1, GL_FALSE, &wvp.m[0][0]);
+  }
   if (p->normalMatrix >= 0) {
     float inverse[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     d3d8impl::Invert3x3(worldView, inverse);

@@ -78,11 +78,20 @@ FixedVertexKey FixedVertexKeyFromState(const DeviceState& s, const VertexLayout&
   return k;
 }
 
+// Whether a key needs the camera-space position, or clip space alone will do.
+void NoteViewPosition(FixedVertexKey* k) {
+  bool needed = (k->specular && k->localViewer) || (k->fogOut && k->fogMode >= 1 && k->fogMode <= 3);
+  for (int i = 0; i < k->lightCount; ++i) needed |= k->lightType[i] != D3DLIGHT_DIRECTIONAL;
+  for (int st = 0; st < k->stageCount; ++st) needed |= k->texGen[st] == 2 || k->texGen[st] == 3;
+  k->viewPosition = needed;
+}
+
 namespace {
 
 const char* kVertexUniforms = R"(
 uniform mat4 d3d_WorldView;
 uniform mat4 d3d_Projection;
+uniform mat4 d3d_WorldViewProjection;
 uniform mat3 d3d_NormalMatrix;
 uniform mat4 d3d_TexMatrix[8];
 uniform vec4 d3d_ViewportRhw;
@@ -114,9 +123,11 @@ void EmitInputs(const FixedVertexKey& k, std::string* out) {
   for (int i = 0; i < 8; ++i)
     if (k.texCoordSize[i] != 0) s += "layout(location = " + N(7 + i) + ") in vec4 d3d_InTex" + N(i) + ";\n";
   const char* q = k.flat ? "flat " : "";
-  s += std::string(q) + "out vec4 d3d_Diffuse;\n" + q + "out vec4 d3d_Specular;\n";
+  s += std::string(q) + "out vec4 d3d_Diffuse;\n";
+  if (k.specularOut) s += std::string(q) + "out vec4 d3d_Specular;\n";
   // Only the coordinates the stages read: every varying costs interpolation.
-  s += "out vec4 d3d_TexCoord[" + N(FixedTexCoordCount(k.stageCount)) + "];\nout float d3d_Fog;\n";
+  s += "out vec4 d3d_TexCoord[" + N(FixedTexCoordCount(k.stageCount)) + "];\n";
+  if (k.fogOut) s += "out float d3d_Fog;\n";
 }
 
 void EmitPosition(const FixedVertexKey& k, std::string* out) {
@@ -129,10 +140,14 @@ void EmitPosition(const FixedVertexKey& k, std::string* out) {
          "                  1.0 - (p.y - d3d_ViewportRhw.y) / d3d_ViewportRhw.w * 2.0);\n"
          "  vec4 oPos = vec4(ndc * w, p.z * w, w);\n"
          "  vec3 viewPos = vec3(0.0, 0.0, w);\n";
-  } else {
+  } else if (k.viewPosition) {
     s += "  vec4 viewPos4 = d3d_WorldView * vec4(d3d_InPosition.xyz, 1.0);\n"
          "  vec3 viewPos = viewPos4.xyz;\n"
          "  vec4 oPos = d3d_Projection * viewPos4;\n";
+  } else {
+    // One product when nothing needs the camera-space position.
+    s += "  vec4 oPos = d3d_WorldViewProjection * vec4(d3d_InPosition.xyz, 1.0);\n"
+         "  vec3 viewPos = vec3(0.0, 0.0, oPos.w);\n";
   }
   s += k.hasNormal ? "  vec3 n = d3d_NormalMatrix * d3d_InNormal;\n" : "  vec3 n = vec3(0.0);\n";
   if (k.hasNormal && k.normalize) s += "  if (dot(n, n) > 0.0) n = normalize(n);\n";
@@ -171,7 +186,8 @@ void EmitLight(const FixedVertexKey& k, int i, std::string* out) {
 void EmitColors(const FixedVertexKey& k, std::string* out) {
   std::string& s = *out;
   if (!k.lighting) {
-    s += "  d3d_Diffuse = vDiffuse;\n  d3d_Specular = vSpecular;\n";
+    s += "  d3d_Diffuse = vDiffuse;\n";
+    if (k.specularOut) s += "  d3d_Specular = vSpecular;\n";
     return;
   }
   s += "  vec3 diffuseSum = vec3(0.0), ambientSum = vec3(0.0), specularSum = vec3(0.0);\n";
@@ -182,8 +198,9 @@ void EmitColors(const FixedVertexKey& k, std::string* out) {
   const std::string me = ColorFor(k.emissiveSource, "d3d_MatEmissive");
   s += "  d3d_Diffuse = clamp(vec4(" + me + ".rgb + " + ma + ".rgb * (d3d_GlobalAmbient.rgb + ambientSum) + " + md +
        ".rgb * diffuseSum, " + md + ".a), 0.0, 1.0);\n";
-  s += k.specular ? "  d3d_Specular = clamp(vec4(" + ms + ".rgb * specularSum, vSpecular.a), 0.0, 1.0);\n"
-                  : "  d3d_Specular = vec4(0.0, 0.0, 0.0, vSpecular.a);\n";
+  if (k.specularOut)
+    s += k.specular ? "  d3d_Specular = clamp(vec4(" + ms + ".rgb * specularSum, vSpecular.a), 0.0, 1.0);\n"
+                    : "  d3d_Specular = vec4(0.0, 0.0, 0.0, vSpecular.a);\n";
 }
 
 // A coordinate set of n components as (c.., 1, 0..): the 1 right after the last component is
@@ -221,6 +238,7 @@ void EmitTexCoords(const FixedVertexKey& k, std::string* out) {
 
 void EmitFog(const FixedVertexKey& k, std::string* out) {
   std::string& s = *out;
+  if (!k.fogOut) return;
   if (k.fogMode == 0) {
     s += "  d3d_Fog = 1.0;\n";
     return;
