@@ -176,9 +176,12 @@ void Backend::SetTarget(const DrawTarget& target, DeviceState* state) {
 }
 
 void Backend::ForgetFramebuffersNaming(uint32_t texture, uint32_t renderbuffer) {
+  GLint bound = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
   for (size_t i = 0; i < framebuffers_.size();) {
     const FramebufferEntry& f = framebuffers_[i];
     if ((texture != 0 && f.colorTexture == texture) || (renderbuffer != 0 && f.depth == renderbuffer)) {
+      if (static_cast<GLuint>(bound) == framebuffers_[i].fbo) glBindFramebuffer(GL_FRAMEBUFFER, 0);
       glDeleteFramebuffers(1, &framebuffers_[i].fbo);
       framebuffers_.erase(framebuffers_.begin() + static_cast<long>(i));
     } else {

@@ -59,6 +59,37 @@ TEST_F(TargetTest, RenderToTextureAndBack) {
   EXPECT_EQ(target->Release(), 0u);
 }
 
+// Render targets released and made again, as around a reset: GL hands out the old names again.
+TEST_F(TargetTest, RecreatedRenderTargetsDrawIntoTheNewTexture) {
+  IDirect3DSurface8 *oldTarget = nullptr, *oldDepth = nullptr;
+  device_->GetRenderTarget(&oldTarget);
+  device_->GetDepthStencilSurface(&oldDepth);
+  const D3DCOLOR colors[2] = {0xFFFF0000, 0xFF00FF00};
+  for (D3DCOLOR color : colors) {
+    SCOPED_TRACE(testing::Message() << std::hex << color);
+    IDirect3DTexture8* target = nullptr;
+    IDirect3DSurface8* depth = nullptr;
+    ASSERT_EQ(device_->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &target), D3D_OK);
+    ASSERT_EQ(device_->CreateDepthStencilSurface(16, 16, D3DFMT_D16, D3DMULTISAMPLE_NONE, &depth), D3D_OK);
+    IDirect3DSurface8* level = nullptr;
+    target->GetSurfaceLevel(0, &level);
+    ASSERT_EQ(device_->SetRenderTarget(level, depth), D3D_OK);
+    EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, color, 1.0f, 0), D3D_OK);
+    device_->SetRenderTarget(oldTarget, oldDepth);
+    device_->SetTexture(0, target);
+    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    Clear(0xFF000000);
+    DrawQuad(0, 0, kSize, kSize, 0xFFFFFFFF);
+    EXPECT_PIXEL_NEAR(Pixel(32, 32), (color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF, 1);
+    device_->SetTexture(0, nullptr);
+    level->Release();
+    depth->Release();
+    EXPECT_EQ(target->Release(), 0u);
+  }
+  oldTarget->Release();
+  oldDepth->Release();
+}
+
 TEST_F(TargetTest, SixteenBitBackBufferOfTheSafeSetUp) {
   ReleaseDevice();
   CreateDevice(640, 480, D3DFMT_R5G6B5, true);
