@@ -104,8 +104,6 @@ class Backend {
   };
   std::vector<FramebufferEntry> framebuffers_;
   std::unordered_map<std::string, std::unique_ptr<Program>> programs_;
-  // The last program and the state it was chosen for, to skip the key when nothing moved.
-  Program* lastProgram_ = nullptr;
   std::string keyScratch_;
   GLuint presentProgram_ = 0;
   GLuint gammaTexture_ = 0;
