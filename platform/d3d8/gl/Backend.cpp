@@ -402,6 +402,7 @@ Program* Backend::ProgramFor(const DeviceState& s, const DrawCall& call) {
     vertexKey = FixedVertexKeyFromState(s, *call.layout, call.type == D3DPT_POINTLIST, lightOrder);
     vertexKey.specularOut = stageKey.readsSpecular;
     vertexKey.fogOut = stageKey.fog;
+    vertexKey.texCoordVec2 = stageKey.texCoordVec2;
     NoteViewPosition(&vertexKey);
     keyScratch_ += 'F';
     keyScratch_ += KeyBytes(vertexKey);

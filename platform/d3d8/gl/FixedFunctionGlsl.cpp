@@ -126,7 +126,7 @@ void EmitInputs(const FixedVertexKey& k, std::string* out) {
   s += std::string(q) + "out vec4 d3d_Diffuse;\n";
   if (k.specularOut) s += std::string(q) + "out vec4 d3d_Specular;\n";
   // Only the coordinates the stages read: every varying costs interpolation.
-  s += "out vec4 d3d_TexCoord[" + N(FixedTexCoordCount(k.stageCount)) + "];\n";
+  s += std::string(k.texCoordVec2 ? "out vec2" : "out vec4") + " d3d_TexCoord[" + N(FixedTexCoordCount(k.stageCount)) + "];\n";
   if (k.fogOut) s += "out float d3d_Fog;\n";
 }
 
@@ -221,7 +221,7 @@ void EmitTexCoords(const FixedVertexKey& k, std::string* out) {
   for (int st = 0; st < FixedTexCoordCount(k.stageCount); ++st) {
     const std::string dst = "  d3d_TexCoord[" + N(st) + "] = ";
     if (st >= k.stageCount) {
-      s += dst + "vec4(0.0, 0.0, 0.0, 1.0);\n";
+      s += dst + (k.texCoordVec2 ? "vec2(0.0);\n" : "vec4(0.0, 0.0, 0.0, 1.0);\n");
       continue;
     }
     std::string tc;
@@ -232,7 +232,7 @@ void EmitTexCoords(const FixedVertexKey& k, std::string* out) {
       default: tc = ExpandedSet(k, k.texSet[st]); break;
     }
     if (k.texTransform[st] != 0) tc = "d3d_TexMatrix[" + N(st) + "] * " + tc;
-    s += dst + tc + ";\n";
+    s += dst + (k.texCoordVec2 ? "(" + tc + ").xy" : tc) + ";\n";
   }
 }
 

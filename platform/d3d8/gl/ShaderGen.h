@@ -30,6 +30,7 @@ struct FixedVertexKey {
   uint8_t points = 0;                  // point lists: the point size is written
   uint8_t specularOut = 0, fogOut = 0; // the stages read d3d_Specular / d3d_Fog
   uint8_t viewPosition = 0;            // something needs the camera-space position
+  uint8_t texCoordVec2 = 0;            // the stages read only u and v
   uint8_t texSet[8] = {};              // coordinate set read by each stage
   uint8_t texGen[8] = {};              // D3DTSS_TCI_ generation mode >> 16
   uint8_t texTransform[8] = {};        // D3DTTFF count, 0 when off
@@ -45,6 +46,7 @@ struct StageKey {
   uint8_t alphaFunc = 0;   // D3DCMP_ when the alpha test is on, 0 when off
   uint8_t fog = 0, specularAdd = 0, flat = 0;
   uint8_t readsSpecular = 0;  // an argument or the specular add reads d3d_Specular
+  uint8_t texCoordVec2 = 0;   // fixed function without projection: coordinates pass as vec2
   uint8_t texCoords = 8;   // size of d3d_TexCoord: 8 from vertex shaders, the active stages otherwise
 };
 

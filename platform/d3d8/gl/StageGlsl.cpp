@@ -56,6 +56,9 @@ StageKey StageKeyFromState(const DeviceState& s, bool programmableVertices) {
   k.readsSpecular |= k.specularAdd;
   k.flat = !programmableVertices && s.renderStates[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
   k.texCoords = static_cast<uint8_t>(programmableVertices ? 8 : FixedTexCoordCount(k.stageCount));
+  k.texCoordVec2 = !programmableVertices;
+  for (int st = 0; st < k.stageCount; ++st)
+    if (k.stages[st].projectDivide != 0) k.texCoordVec2 = 0;
   return k;
 }
 
@@ -175,7 +178,7 @@ std::string StageFragmentGlsl(const StageKey& k) {
   // Only what the stages read: every varying costs interpolation.
   s += std::string(q) + "in vec4 d3d_Diffuse;\n";
   if (k.readsSpecular) s += std::string(q) + "in vec4 d3d_Specular;\n";
-  s += "in vec4 d3d_TexCoord[" + N(k.texCoords) + "];\n";
+  s += std::string(k.texCoordVec2 ? "in vec2" : "in vec4") + " d3d_TexCoord[" + N(k.texCoords) + "];\n";
   if (k.fog) s += "in float d3d_Fog;\n";
   s += ""
        "uniform sampler2D d3d_Sampler[8];\n"
