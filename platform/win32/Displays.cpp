@@ -14,6 +14,7 @@
 #include "Debug.h"
 #include "LayerTesting.h"
 #include "SdlVideo.h"
+#include "WindowObjects.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ const char kAdapterDescription[] = "Fenmarrow Display Adapter";
 
 std::vector<Display> g_displays;
 bool g_displaysRead = false;
+POINT g_origin{0, 0};  // where the desktop's (0, 0) lies in SDL's coordinates
 
 bool ParseNumber(const char*& p, int* value, bool allowSign) {
   bool negative = false;
@@ -110,8 +112,10 @@ void ReadSdl() {
 // The first display is the primary one, and on Windows the primary display's corner is the
 // origin of the desktop: every display moves with it.
 void PutPrimaryAtOrigin() {
+  g_origin = {0, 0};
   if (g_displays.empty()) return;
   LONG dx = g_displays[0].bounds.left, dy = g_displays[0].bounds.top;
+  g_origin = {dx, dy};
   for (Display& d : g_displays) {
     d.bounds = {d.bounds.left - dx, d.bounds.top - dy, d.bounds.right - dx, d.bounds.bottom - dy};
     d.work = {d.work.left - dx, d.work.top - dy, d.work.right - dx, d.work.bottom - dy};
@@ -165,6 +169,11 @@ void CopyText(char* destination, size_t capacity, const std::string& text) {
 }
 
 }  // namespace
+
+POINT platform::win32::DesktopOrigin() {
+  Displays();
+  return g_origin;
+}
 
 bool platform::ParseDisplayList(const char* text, std::vector<DisplayGeometry>* displays, std::string* error) {
   displays->clear();

@@ -96,10 +96,21 @@ void ToEveryTopLevelWindow(UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+// Keys of other layouts (letters with accents, media keys) still arrive: by their position on
+// the keyboard when it is a letter or digit, else as Windows' "no mapping" code 0xFF.
+WPARAM VirtualKeyOf(const SDL_Keysym& keysym) {
+  if (WPARAM vk = VirtualKey(keysym.sym); vk != 0) return vk;
+  SDL_Scancode code = keysym.scancode;
+  if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z) return static_cast<WPARAM>('A' + (code - SDL_SCANCODE_A));
+  if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_9) return static_cast<WPARAM>('1' + (code - SDL_SCANCODE_1));
+  if (code == SDL_SCANCODE_0) return '0';
+  return 0xFF;
+}
+
 void TranslateKey(const SDL_KeyboardEvent& key) {
   HWND target = TargetOf(key.windowID);
-  WPARAM vk = VirtualKey(key.keysym.sym);
-  if (target == nullptr || vk == 0) return;
+  WPARAM vk = VirtualKeyOf(key.keysym);
+  if (target == nullptr) return;
   bool down = key.type == SDL_KEYDOWN;
   bool alt = (key.keysym.mod & KMOD_ALT) != 0;
   // Windows' key data: repeat count, scan code, context (Alt) and previous/transition bits.

@@ -25,7 +25,7 @@ bool GtkReady() {
   return ready;
 }
 
-int ShowGtkBox(LPCSTR text, LPCSTR caption, UINT type) {
+int ShowGtkBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   GtkMessageType kind = GTK_MESSAGE_OTHER;
   switch (type & 0xF0u) {
     case MB_ICONERROR: kind = GTK_MESSAGE_ERROR; break;
@@ -43,7 +43,8 @@ int ShowGtkBox(LPCSTR text, LPCSTR caption, UINT type) {
   // The text is shown as it is, never read as markup.
   GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, kind, buttons, "%s", text);
   gtk_window_set_title(GTK_WINDOW(box), caption);
-  gtk_window_set_keep_above(GTK_WINDOW(box), (type & (MB_TOPMOST | MB_SYSTEMMODAL)) != 0);
+  // Above its owner, as on Windows: the saver's owners are topmost full-screen windows.
+  gtk_window_set_keep_above(GTK_WINDOW(box), owner != nullptr || (type & (MB_TOPMOST | MB_SYSTEMMODAL)) != 0);
   gint response = gtk_dialog_run(GTK_DIALOG(box));
   gtk_widget_destroy(box);
   while (gtk_events_pending()) gtk_main_iteration();
@@ -59,12 +60,13 @@ int ShowGtkBox(LPCSTR text, LPCSTR caption, UINT type) {
 
 }  // namespace
 
-int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   const char* shownText = text != nullptr ? text : "";
   const char* shownCaption = caption != nullptr ? caption : "Error";
 #if FENMARROW_HAVE_GTK
-  if (GtkReady()) return ShowGtkBox(shownText, shownCaption, type);
+  if (GtkReady()) return ShowGtkBox(owner, shownText, shownCaption, type);
 #endif
+  (void)owner;
   std::fprintf(stderr, "%s: %s\n", shownCaption, shownText);
   return FirstButton(type);
 }

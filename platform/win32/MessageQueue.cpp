@@ -159,9 +159,10 @@ BOOL GetMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax) {
     if (PeekMessageA(msg, window, filterMin, filterMax, PM_REMOVE)) return msg->message != WM_QUIT;
     // Sleep until an event, the next timer or a short tick (for the X preview and the
     // synthetic key of FENMARROW_EXIT_AFTER_MS).
-    uint32_t wait = std::min<uint32_t>(MsUntilNextTimer(), 10);
+    // At least 1 ms: a due timer that the filter leaves out must not make this spin.
+    uint32_t wait = std::clamp<uint32_t>(MsUntilNextTimer(), 1, 10);
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_WaitEventTimeout(nullptr, static_cast<int>(wait));
-    else if (wait > 0) Sleep(wait);
+    else Sleep(wait);
   }
 }
 

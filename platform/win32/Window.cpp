@@ -79,9 +79,6 @@ bool CreateSdlWindow(Window& w) {
   // the device comes and goes with its windows, and drivers do not like being unloaded.
   static const bool glLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
   if (!glLoaded) WARN("win32", "no GL library: %s", SDL_GetError());
-  // SDL holds the desktop's screen saver off while it runs; this program is one, and the
-  // desktop may still lock the screen or switch the monitors off behind it.
-  SDL_EnableScreenSaver();
   Uint32 flags = SDL_WINDOW_OPENGL;
   if (!w.visible) flags |= SDL_WINDOW_HIDDEN;
   if ((w.style & WS_CAPTION) != WS_CAPTION) flags |= SDL_WINDOW_BORDERLESS;
@@ -89,8 +86,10 @@ bool CreateSdlWindow(Window& w) {
   if ((w.style & WS_POPUP) && !platform::IsHeadless() && CoversADisplay(w.rect))
     flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   RECT frame = FrameFor(w.style, w.exStyle);
-  w.sdl = SDL_CreateWindow(w.title.c_str(), w.rect.left + frame.left, w.rect.top + frame.top,
-                           std::max(1, w.clientWidth), std::max(1, w.clientHeight), flags);
+  POINT origin = DesktopOrigin();
+  int clientX = w.rect.left + frame.left + origin.x, clientY = w.rect.top + frame.top + origin.y;
+  w.sdl = SDL_CreateWindow(w.title.c_str(), clientX, clientY, std::max(1, w.clientWidth), std::max(1, w.clientHeight),
+                           flags);
   if (w.sdl == nullptr) {
     ERR("win32", "SDL_CreateWindow: %s", SDL_GetError());
     return false;
@@ -99,7 +98,7 @@ bool CreateSdlWindow(Window& w) {
   // The pointer where it is now: the move SDL reports for a new window is not the user's.
   int gx = 0, gy = 0;
   SDL_GetGlobalMouseState(&gx, &gy);
-  w.lastMouse = {gx - (w.rect.left + frame.left), gy - (w.rect.top + frame.top)};
+  w.lastMouse = {gx - clientX, gy - clientY};
   return true;
 }
 
@@ -399,7 +398,9 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
   }
   if (w->sdl != nullptr) {
     RECT frame = FrameFor(w->style, w->exStyle);
-    if (!(flags & SWP_NOMOVE)) SDL_SetWindowPosition(w->sdl, w->rect.left + frame.left, w->rect.top + frame.top);
+    POINT origin = DesktopOrigin();
+    if (!(flags & SWP_NOMOVE))
+      SDL_SetWindowPosition(w->sdl, w->rect.left + frame.left + origin.x, w->rect.top + frame.top + origin.y);
     if (!(flags & SWP_NOSIZE)) SDL_SetWindowSize(w->sdl, std::max(1, w->clientWidth), std::max(1, w->clientHeight));
     if (!(flags & SWP_NOZORDER) && (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST))
       SDL_SetWindowAlwaysOnTop(w->sdl, insertAfter == HWND_TOPMOST ? SDL_TRUE : SDL_FALSE);
@@ -443,6 +444,17 @@ BOOL GetWindowRect(HWND window, LPRECT rect) {
   if (w == nullptr || rect == nullptr) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
+  }
+  if (w->sdl != nullptr) {
+    // Where the desktop put it, which may not be where it was asked to go.
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(w->sdl, &x, &y);
+    SDL_GetWindowSize(w->sdl, &w->clientWidth, &w->clientHeight);
+    RECT frame = platform::win32::FrameFor(w->style, w->exStyle);
+    POINT origin = platform::win32::DesktopOrigin();
+    LONG left = x - origin.x - frame.left, top = y - origin.y - frame.top;
+    w->rect = {left, top, left + frame.left + w->clientWidth + frame.right,
+               top + frame.top + w->clientHeight + frame.bottom};
   }
   RECT r = w->rect;
   // A child's rectangle is kept relative to its parent's client area.

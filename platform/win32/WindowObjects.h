@@ -56,6 +56,8 @@ Window* LookUpBySdlId(uint32_t sdlId);
 // Every window, in creation order (handles, since windows may go away while walking).
 std::vector<HWND> AllWindows();
 bool IsDescendant(HWND ancestor, HWND window);
+// Where the desktop's (0, 0), the primary display's corner, lies in SDL's coordinates.
+POINT DesktopOrigin();
 // Frame sizes added around the client area for a style (left, top, right, bottom).
 RECT FrameFor(DWORD style, DWORD exStyle);
 

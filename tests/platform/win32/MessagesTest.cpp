@@ -58,13 +58,14 @@ class MessagesTest : public ::testing::Test {
     return order;
   }
   Uint32 SdlId() const { return SDL_GetWindowID(platform::SdlWindowFromHwnd(window_)); }
-  void PushKey(SDL_Keycode key, Uint16 mod = KMOD_NONE) const {
+  void PushKey(SDL_Keycode key, Uint16 mod = KMOD_NONE, SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN) const {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.windowID = SdlId();
     e.key.state = SDL_PRESSED;
     e.key.keysym.sym = key;
     e.key.keysym.mod = mod;
+    e.key.keysym.scancode = scancode;
     SDL_PushEvent(&e);
   }
   void PushWindowEvent(Uint8 event) const {
@@ -183,7 +184,10 @@ TEST_F(MessagesTest, KeysBecomeVirtualKeyMessages) {
     Uint16 mod;
     UINT message;
     WPARAM vk;
+    SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN;
   } kCases[] = {
+      {0xE9 /* e acute */, KMOD_NONE, WM_KEYDOWN, '2', SDL_SCANCODE_2},  // by its place
+      {SDLK_AUDIOPLAY, KMOD_NONE, WM_KEYDOWN, 0xFF},
       {SDLK_a, KMOD_NONE, WM_KEYDOWN, 'A'},          {SDLK_7, KMOD_NONE, WM_KEYDOWN, '7'},
       {SDLK_ESCAPE, KMOD_NONE, WM_KEYDOWN, VK_ESCAPE}, {SDLK_F5, KMOD_NONE, WM_KEYDOWN, VK_F5},
       {SDLK_LEFT, KMOD_NONE, WM_KEYDOWN, VK_LEFT},    {SDLK_LSHIFT, KMOD_LSHIFT, WM_KEYDOWN, VK_SHIFT},
@@ -191,7 +195,7 @@ TEST_F(MessagesTest, KeysBecomeVirtualKeyMessages) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.vk);
-    PushKey(c.key, c.mod);
+    PushKey(c.key, c.mod, c.scancode);
     MSG msg;
     ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(msg.hwnd, window_);

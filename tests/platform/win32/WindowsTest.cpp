@@ -53,6 +53,12 @@ TEST(WindowsTest, TestWindowHasItsClientAreaAndCaption) {
   ASSERT_TRUE(GetClientRect(window, &client));
   EXPECT_EQ(client.right, 600);
   EXPECT_EQ(client.bottom, 400);
+  RECT outer{};
+  ASSERT_TRUE(GetWindowRect(window, &outer));
+  EXPECT_EQ(outer.left, r.left);
+  EXPECT_EQ(outer.top, r.top);
+  EXPECT_EQ(outer.right, r.right);
+  EXPECT_EQ(outer.bottom, r.bottom);
   SDL_Window* sdl = platform::SdlWindowFromHwnd(window);
   ASSERT_NE(sdl, nullptr);
   int w = 0, h = 0;
@@ -232,6 +238,20 @@ TEST(DisplaysTest, TwoHeadlessDisplaysThroughTheUser32Calls) {
   EXPECT_EQ(client.right, 800);
   EXPECT_EQ(client.bottom, 600);
   EXPECT_EQ(MonitorFromWindow(popup, MONITOR_DEFAULTTONULL), m2);
+  DestroyWindow(popup);
+
+  // The primary display's corner is the desktop's origin, wherever SDL puts it.
+  setenv("FENMARROW_DISPLAYS", "1024x768+100+50,800x600+1124+50", 1);
+  platform::ResetDisplaysForTesting();
+  ASSERT_TRUE(EnumDisplaySettingsA("\\\\.\\DISPLAY2", ENUM_CURRENT_SETTINGS, &mode));
+  EXPECT_EQ(mode.dmPosition.x, 1024);
+  EXPECT_EQ(mode.dmPosition.y, 0);
+  popup = CreateWindowExA(0, "Popup", "", WS_POPUP, 1024, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(popup, nullptr);
+  int sdlX = 0, sdlY = 0;
+  SDL_GetWindowPosition(platform::SdlWindowFromHwnd(popup), &sdlX, &sdlY);
+  EXPECT_EQ(sdlX, 1124);
+  EXPECT_EQ(sdlY, 50);
   DestroyWindow(popup);
 
   setenv("FENMARROW_DISPLAYS", "garbage", 1);
