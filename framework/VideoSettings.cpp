@@ -94,6 +94,13 @@ int BitsOfFormat(D3DFORMAT format) {
 
 VideoSettings::VideoSettings() : createDirect3D(&Direct3DCreate8), messageBox(&MessageBoxA) {}
 
+VideoSettings::~VideoSettings() {
+  if (direct3D != nullptr) {
+    direct3D->Release();
+    direct3D = nullptr;
+  }
+}
+
 VideoDevice* VideoSettings::CurrentDevice() {
   if (currentAdapter < 0 || currentAdapter >= adapterCount) {
     return nullptr;

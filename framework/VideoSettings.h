@@ -67,6 +67,8 @@ class VideoSettings {
   typedef LRESULT (*SendItemMessageProc)(HWND dialog, int item, UINT message, WPARAM wParam, LPARAM lParam);
 
   VideoSettings();
+  // Releases the Direct3D object when nothing did before (the modes that never shut a saver down).
+  ~VideoSettings();
 
   VideoSettings(const VideoSettings&) = delete;
   VideoSettings& operator=(const VideoSettings&) = delete;

@@ -105,6 +105,8 @@ class SaverRun : public ::testing::Test {
     folder = fenmarrow_test::MakeTempFolder("saver-run");
     std::vector<std::string> env = {"FENMARROW_REGISTRY=" + folder + "/registry",
                                     "FENMARROW_CAPTURE=" + folder,
+                                    // Saver windows of other tests' processes are not an instance of this one.
+                                    "XDG_RUNTIME_DIR=" + folder,
                                     "FENMARROW_DISPLAYS=800x600+0+0",
                                     "FENMARROW_CLOCK=13:05:09",
                                     "FENMARROW_TIMESTEP_MS=40",
