@@ -6,49 +6,25 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <png.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "PngFiles.h"
 #include "Processes.h"
 #include "TestApp.h"
 
 namespace {
 
+using device_test::Picture;
+using device_test::ReadPng;
+using device_test::WritePng;
 using fenmarrow_test::Spawn;
 
 constexpr int kReferenceWidth = 160;  // captured frames are compared at this size
 constexpr int kReferenceHeight = 120;
-
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-};
-
-bool ReadPng(const std::string& path, Picture* out) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  out->width = static_cast<int>(image.width);
-  out->height = static_cast<int>(image.height);
-  out->rgb.resize(PNG_IMAGE_SIZE(image));
-  const bool ok = png_image_finish_read(&image, nullptr, out->rgb.data(), 0, nullptr) != 0;
-  png_image_free(&image);
-  return ok;
-}
-
-bool WritePng(const std::string& path, const Picture& picture) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(picture.width);
-  image.height = static_cast<png_uint_32>(picture.height);
-  image.format = PNG_FORMAT_RGB;
-  return png_image_write_to_file(&image, path.c_str(), 0, picture.rgb.data(), 0, nullptr) != 0;
-}
 
 // Box-filtered down to the reference size (the frame's size a multiple of it or not).
 Picture Shrink(const Picture& in) {
