@@ -96,6 +96,7 @@ TEST_F(VideoSettingsTest, DepthFormatPrefersD32ThenD24X8ElseD16) {
     ASSERT_EQ(fresh.BuildDeviceList(), 0);
     EXPECT_EQ(fresh.depthFormat, c.expected) << c.supported.size() << " formats";
     EXPECT_EQ(fresh.adapters[0].device.d16Supported, c.supported.count(D3DFMT_D16) ? 1 : 0);
+    fresh.direct3D = nullptr;  // d3d goes first
   }
 }
 
