@@ -41,8 +41,10 @@ class BufferManager {
   // *id -1 (or any id the manager did not hand out): a new entry, whose index goes to *id. An id
   // of an existing entry: that entry gets a new buffer in place of its old one (released). The
   // buffer holds vertexCount vertices of fvf's stride; a failed creation leaves a null buffer.
+  // Before Init nothing is created and *id stays as it was.
   void CreateVertexBuffer(BufferId* id, DWORD fvf, UINT vertexCount);
-  // A new entry with a buffer of indexCount 16-bit indices; -1 when the table is full.
+  // A new entry with a buffer of indexCount 16-bit indices; -1 when the table is full or
+  // before Init.
   BufferId CreateIndexBuffer(UINT indexCount);
 
   // The whole buffer, or null; the caller unlocks it.

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "ArchiveInternal.h"
+#include "Rar20Format.h"
 
 namespace archive {
 namespace {
@@ -21,30 +22,23 @@ constexpr uint32_t kRefillTables = 8167;
 constexpr uint32_t kRefillLengths = 8187;
 constexpr uint32_t kFlushDistance = 270;             // flush when fewer bytes remain unflushed
 
-constexpr int kMainSymbols = 298;
-constexpr int kDistanceSymbols = 48;
-constexpr int kRepeatSymbols = 28;
-constexpr int kPreSymbols = 19;
-constexpr int kAudioSymbols = 257;
-constexpr int kLzLengths = kMainSymbols + kDistanceSymbols + kRepeatSymbols;  // 374
-constexpr int kAllLengths = 4 * kAudioSymbols;                                // 1028
+constexpr int kMainSymbols = rar20::kMainCodeSize;
+constexpr int kDistanceSymbols = rar20::kDistanceCodeSize;
+constexpr int kRepeatSymbols = rar20::kRepeatLengthCodeSize;
+constexpr int kPreSymbols = rar20::kPreCodeSize;
+constexpr int kAudioSymbols = rar20::kAudioCodeSize;
+constexpr int kLzLengths = rar20::kTableSetSize;   // 374
+constexpr int kAllLengths = 4 * kAudioSymbols;     // 1028
 constexpr int kMaxSymbols = kMainSymbols;
 
 constexpr int kFastBits = 11;  // codes up to this length decode with one table look-up
 
-constexpr uint8_t kLengthBase[28] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  10,  12,  14,  16,  20,
-                                     24, 28, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224};
-constexpr uint8_t kLengthBits[28] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5};
-constexpr uint32_t kDistanceBase[48] = {
-    0,     1,     2,     3,     4,      6,      8,      12,     16,     24,     32,     48,
-    64,    96,    128,   192,   256,    384,    512,    768,    1024,   1536,   2048,   3072,
-    4096,  6144,  8192,  12288, 16384,  24576,  32768,  49152,  65536,  98304,  131072, 196608,
-    262144, 327680, 393216, 458752, 524288, 589824, 655360, 720896, 786432, 851968, 917504, 983040};
-constexpr uint8_t kDistanceBits[48] = {0,  0,  0,  0,  1,  1,  2,  2,  3,  3,  4,  4,  5,  5,  6,  6,
-                                       7,  7,  8,  8,  9,  9,  10, 10, 11, 11, 12, 12, 13, 13, 14, 14,
-                                       15, 15, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16};
-constexpr uint8_t kShortBase[8] = {0, 4, 8, 16, 32, 64, 128, 192};
-constexpr uint8_t kShortBits[8] = {2, 2, 3, 4, 5, 6, 6, 6};
+using rar20::kDistanceBase;
+using rar20::kDistanceBits;
+using rar20::kLengthBase;
+using rar20::kLengthBits;
+using rar20::kShortBase;
+using rar20::kShortBits;
 
 // Canonical code of up to 298 symbols, lengths 1 to 15.
 struct HuffmanTable {

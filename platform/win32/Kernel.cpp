@@ -4,9 +4,11 @@
 #include <time.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Debug.h"
 #include "FrameClock.h"
@@ -111,8 +113,25 @@ void platform::SetCommandLine(int argc, char** argv) {
 
 LPSTR GetCommandLineA() {
   if (!g_commandLineSet) {
-    WARN("win32", "no command line was handed to the layer; the program has no arguments");
-    g_commandLineSet = true;
+    // main did not hand its arguments over: the kernel knows them too.
+    WARN("win32", "no command line was handed to the layer; reading the process's own");
+    std::vector<std::string> args;
+    if (FILE* file = std::fopen("/proc/self/cmdline", "rb")) {
+      std::string current;
+      for (int c; (c = std::fgetc(file)) != EOF;) {
+        if (c == '\0') {
+          args.push_back(current);
+          current.clear();
+        } else {
+          current += static_cast<char>(c);
+        }
+      }
+      std::fclose(file);
+    }
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    platform::SetCommandLine(static_cast<int>(args.size()), argv.data());
   }
   return g_commandLine.data();
 }

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "HuffmanCode.h"
+#include "MediaArchive.h"
 #include "Rar20Encoder.h"
+#include "RarWriter.h"
 #include "TestSupport.h"
 
 namespace {
@@ -94,6 +98,41 @@ TEST(Rar20EncoderTest, EntriesMustFollowOneAnother) {
   EXPECT_FALSE(encoder.EncodeEntry(0, 3000).empty());
   EXPECT_TRUE(encoder.EncodeEntry(3000, 6000).empty());  // beyond the buffer
   EXPECT_FALSE(encoder.EncodeEntry(3000, 5000).empty());
+}
+
+// Many shapes of input, packed and read back in-process by our own reader: cheap enough to
+// cover every size class and the end of the stream at every bit position.
+TEST(Rar20EncoderTest, RoundTripsThroughOurReader) {
+  std::vector<std::vector<uint8_t>> inputs;
+  const std::vector<uint8_t> mixed = packtest::MixedSymbols();
+  for (size_t size : {1u, 2u, 3u, 4u, 5u, 17u, 255u, 256u, 257u, 1000u, 4096u, 65536u}) {
+    inputs.push_back(packtest::RandomBytes(size, uint32_t(size)));
+    inputs.push_back(packtest::TextLike(size, uint32_t(size)));
+    inputs.push_back(std::vector<uint8_t>(size, uint8_t(size)));
+  }
+  for (size_t i = 0; i < 64; ++i)  // slices of changing data, ending anywhere in a byte
+    inputs.emplace_back(mixed.begin() + long(i * 5003), mixed.begin() + long(i * 5003 + 700 + i * 211));
+  inputs.push_back(mixed);
+
+  for (bool solid : {false, true}) {
+    SCOPED_TRACE(solid ? "solid" : "separate");
+    std::vector<mediatool::RarEntry> entries;
+    for (size_t i = 0; i < inputs.size(); ++i) {
+      mediatool::RarEntry entry;
+      entry.name = "in\\" + std::to_string(i);
+      entry.data = inputs[i];
+      entries.push_back(std::move(entry));
+    }
+    const std::vector<uint8_t> archive = mediatool::BuildRarArchive(entries, {false, solid});
+    MemoryStream stream{archive.data(), uint32_t(archive.size()), 0};
+    for (const mediatool::RarEntry& entry : entries) {
+      uint8_t* out = nullptr;
+      uint32_t size = 0;
+      ASSERT_EQ(ArchiveExtractFile(&out, &size, entry.name.c_str(), &stream, nullptr), 1) << entry.name;
+      EXPECT_TRUE(std::vector<uint8_t>(out, out + size) == entry.data) << entry.name;
+      std::free(out);
+    }
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -202,17 +203,20 @@ TEST_P(PackModeTest, ReadersExtractEveryKindOfContentExactly) {
   MakeContentTree(source);
   const std::string archive = work / "out.rar";
   std::vector<std::string> args = {archive, "-C", source, "."};
-  if (std::strlen(GetParam()) != 0) args.insert(args.begin() + 1, GetParam());
+  std::istringstream options(GetParam());
+  for (std::string option; options >> option;) args.insert(args.begin() + 1, option);
   RunResult packed = Pack(args);
   ASSERT_EQ(packed.exitCode, 0) << packed.err;
   EXPECT_TRUE(packed.err.empty());
   ExpectReadersAgree(archive, packtest::ReadTree(source), work);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, PackModeTest, ::testing::Values("", "--store", "--solid"),
+INSTANTIATE_TEST_SUITE_P(Modes, PackModeTest, ::testing::Values("", "--store", "--solid", "--store --solid"),
                          [](const auto& info) {
                            const std::string mode = info.param;
-                           return mode.empty() ? std::string("Compressed") : mode == "--store" ? "Stored" : "Solid";
+                           if (mode.empty()) return std::string("Compressed");
+                           if (mode == "--store") return std::string("Stored");
+                           return std::string(mode == "--solid" ? "Solid" : "StoredSolid");
                          });
 
 uint32_t ExpectedDosTime(time_t t) {

@@ -222,6 +222,10 @@ int PackCommand(int argc, char** argv) {
     if (!collector.AddPath(path.baseDir, path.path)) return 1;
   const std::vector<uint8_t> archive =
       BuildRarArchive(collector.Entries(), RarWriteOptions{args.store, args.solid});
+  if (archive.empty()) {
+    Fail("an entry's packed data would pass 4 GiB");
+    return 1;
+  }
   return WriteAtomically(args.output, archive) ? 0 : 1;
 }
 

@@ -150,7 +150,10 @@ std::vector<uint8_t> BuildRarArchive(const std::vector<RarEntry>& entries, const
 
   const std::vector<PackedEntry> packed =
       options.solid ? PackSolid(entries, options.store) : PackSeparately(entries, options.store);
-  for (size_t i = 0; i < entries.size(); ++i) PutFileHeader(out, entries[i], packed[i]);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (packed[i].packed.size() > 0xFFFFFFFFu) return {};
+    PutFileHeader(out, entries[i], packed[i]);
+  }
 
   std::vector<uint8_t> end;
   end.push_back(kEndHeaderType);

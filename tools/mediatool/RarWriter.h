@@ -23,7 +23,9 @@ struct RarWriteOptions {
 // The archive for `entries`, in their order. Compressed entries use method 0x33; outside a
 // solid archive an entry that compression would not shrink is stored. Folders and empty files
 // have no data. In a solid archive every entry after the one that starts the stream is flagged
-// as continuing it.
+// as continuing it. The result is empty (never a valid archive) when an entry's packed data
+// would not fit the header's 32-bit size, which only a solid stream through an incompressible
+// file of nearly 4 GiB can reach.
 std::vector<uint8_t> BuildRarArchive(const std::vector<RarEntry>& entries, const RarWriteOptions& options);
 
 // The DOS date-time word of a POSIX time, in local time; years before 1980 become 1980-01-01.

@@ -13,3 +13,4 @@
 #include "win32/shell.h"
 #include "win32/crt.h"
 #include "win32/messagebox.h"
+#include "win32/dialogs.h"

@@ -26,7 +26,7 @@ std::vector<uint32_t> AssembleOrDie(const std::string& source) {
 }
 
 std::string ReadMediaShader(const char* name) {
-  std::string path = std::string(FENMARROW_SOURCE_DIR) + "/media/shaders/" + name;
+  std::string path = std::string(FENMARROW_SOURCE_DIR) + "/media/archive453/shaders/" + name;
   std::string source;
   if (FILE* file = std::fopen(path.c_str(), "rb")) {
     char chunk[4096];

@@ -19,6 +19,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+TEST(CommandLineTest, WithoutArgumentsFromMainTheProcessOwnAreUsed) {
+  // Declared first, so it runs before any SetCommandLine of this program.
+  std::string line = GetCommandLineA();
+  EXPECT_NE(line.find("win32_kernel_tests"), std::string::npos) << line;
+}
+
 TEST(CommandLineTest, RebuiltWithWindowsQuoting) {
   const struct {
     std::vector<const char*> args;

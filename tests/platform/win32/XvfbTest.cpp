@@ -2,9 +2,9 @@
 // size, and the preview child inside a host window shows the bitmap. Skipped without Xvfb.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,31 +56,37 @@ class XvfbTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (!OnPath("Xvfb")) return;
-    // A display number nobody uses.
-    for (int n = 90 + getpid() % 100; n < 400 && g_display.empty(); ++n) {
-      struct stat info {};
-      std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-      std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-      if (stat(lock.c_str(), &info) == 0 || stat(socket.c_str(), &info) == 0) continue;
-      std::string name = ":" + std::to_string(n);
-      char* argv[] = {const_cast<char*>("Xvfb"), name.data(), const_cast<char*>("-screen"), const_cast<char*>("0"),
-                      const_cast<char*>("1024x768x24"), const_cast<char*>("-nolisten"), const_cast<char*>("tcp"),
-                      nullptr};
-      if (posix_spawnp(&g_xvfb, "Xvfb", nullptr, nullptr, argv, environ) != 0) return;
-      for (int wait = 0; wait < 100; ++wait) {
-        if (stat(socket.c_str(), &info) == 0) {
-          g_display = name;
-          break;
-        }
-        usleep(50000);
-      }
-      if (g_display.empty()) {
+    // Xvfb picks a free display itself and writes its number to the pipe once it is ready,
+    // so tests that start servers at the same time never meet.
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, ready[0]);  // first: it may be descriptor 3
+    posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
+    char* argv[] = {const_cast<char*>("Xvfb"), const_cast<char*>("-displayfd"), const_cast<char*>("3"),
+                    const_cast<char*>("-screen"), const_cast<char*>("0"), const_cast<char*>("1024x768x24"),
+                    const_cast<char*>("-nolisten"), const_cast<char*>("tcp"), nullptr};
+    bool started = posix_spawnp(&g_xvfb, "Xvfb", &actions, nullptr, argv, environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(ready[1]);
+    std::string number;
+    pollfd wait{ready[0], POLLIN, 0};
+    while (started && poll(&wait, 1, 10000) == 1) {
+      char c = 0;
+      if (read(ready[0], &c, 1) != 1 || c == '\n') break;
+      number += c;
+    }
+    close(ready[0]);
+    if (number.empty()) {
+      if (started) {
         kill(g_xvfb, SIGTERM);
         waitpid(g_xvfb, nullptr, 0);
-        g_xvfb = -1;
-        return;
       }
+      g_xvfb = -1;
+      return;
     }
+    g_display = ":" + number;
     setenv("DISPLAY", g_display.c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
     // Our windows stay out of the sight of savers that really run on this machine.
@@ -111,11 +117,11 @@ TEST_F(XvfbTest, TestWindowAppearsWithCaptionAndClientArea) {
   DWORD style = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
   RECT r{50, 50, 650, 450};
   AdjustWindowRect(&r, style, FALSE);
-  HWND window = CreateWindowExA(0, "XvfbTestWindow", "Corvessa 3D SS", style, r.left, r.top, r.right - r.left,
+  HWND window = CreateWindowExA(0, "XvfbTestWindow", "Layer Test Window", style, r.left, r.top, r.right - r.left,
                                 r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(window, nullptr);
   Pump(300);
-  std::string info = Output("xwininfo -display " + g_display + " -name 'Corvessa 3D SS' 2>&1");
+  std::string info = Output("xwininfo -display " + g_display + " -name 'Layer Test Window' 2>&1");
   EXPECT_NE(info.find("Width: 600"), std::string::npos) << info;
   EXPECT_NE(info.find("Height: 400"), std::string::npos) << info;
   EXPECT_NE(info.find("Map State: IsViewable"), std::string::npos) << info;
