@@ -116,10 +116,7 @@ HRESULT Device::CreateSwapChainSurfaces() {
 void Device::ReleaseSwapChainSurfaces() {
   Surface* surfaces[2] = {backBuffer_, autoDepth_};
   for (Surface* s : surfaces) {
-    if (s == nullptr) continue;
-    backend_->ForgetTexture(s->GlTexture());
-    backend_->ForgetRenderbuffer(s->GlRenderbuffer());
-    delete s;
+    if (s != nullptr) delete s;
   }
   backBuffer_ = autoDepth_ = nullptr;
 }
@@ -163,6 +160,13 @@ void Device::Untrack(Tracked* object) {
   else tracked_ = object->next_;
   if (object->next_) object->next_->prev_ = object->prev_;
   object->prev_ = object->next_ = nullptr;
+}
+
+void Device::ForgetGlObjects(uint32_t texture, uint32_t renderbuffer) {
+  if (!backend_) return;
+  if (texture != 0) backend_->ForgetTexture(texture);
+  if (renderbuffer != 0) backend_->ForgetRenderbuffer(renderbuffer);
+  if (texture == 0 && renderbuffer == 0) backend_->ForgetTexture(0);  // a buffer: the bindings only
 }
 
 void Device::MakeCurrent() {

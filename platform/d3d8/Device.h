@@ -119,6 +119,8 @@ class Device final : public IDirect3DDevice8 {
   void Track(Tracked* object);
   void Untrack(Tracked* object);
   void MakeCurrent();
+  // GL reuses the names of deleted objects: the back end forgets what it knew of them first.
+  void ForgetGlObjects(uint32_t texture, uint32_t renderbuffer);
   const DeviceState& State() const { return state_; }
 
  private:

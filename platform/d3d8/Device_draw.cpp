@@ -115,6 +115,42 @@ const VertexLayout* Device::CurrentLayout(const VertexShaderObject** shader) {
   return &cachedLayout;
 }
 
+namespace {
+
+// The largest index a draw reads (indices from `first`, `count` of them).
+uint32_t LargestIndex(const IndexBuffer& ib, UINT first, UINT count) {
+  uint32_t largest = 0;
+  const uint8_t* bytes = ib.Store().Bytes();
+  if (ib.Format() == D3DFMT_INDEX32) {
+    for (UINT i = 0; i < count; ++i) {
+      uint32_t v;
+      std::memcpy(&v, bytes + (static_cast<size_t>(first) + i) * 4, 4);
+      largest = v > largest ? v : largest;
+    }
+  } else {
+    for (UINT i = 0; i < count; ++i) {
+      uint16_t v;
+      std::memcpy(&v, bytes + (static_cast<size_t>(first) + i) * 2, 2);
+      largest = v > largest ? v : largest;
+    }
+  }
+  return largest;
+}
+
+// Whether vertices 0..lastVertex of every stream the layout reads lie inside their buffers: GL
+// would read past a buffer's end without complaint.
+bool StreamsHoldVertex(const DeviceState& state, const VertexLayout& layout, uint64_t lastVertex) {
+  for (int i = 0; i < layout.count; ++i) {
+    const VertexElement& e = layout.elements[i];
+    const Stream& stream = state.streams[e.stream];
+    const uint64_t end = lastVertex * stream.stride + e.offset + SizeFromDeclType(e.type);
+    if (end > stream.buffer->Store().Size()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 HRESULT Device::DrawStreams(D3DPRIMITIVETYPE type, UINT vertexCount, UINT startVertex, bool indexed, UINT startIndex,
                             UINT primitiveCount) {
   const VertexShaderObject* shader = nullptr;
@@ -149,10 +185,19 @@ HRESULT Device::DrawStreams(D3DPRIMITIVETYPE type, UINT vertexCount, UINT startV
       WARN("d3d8", "indices %u + %u beyond the buffer", startIndex, vertexCount);
       return D3DERR_INVALIDCALL;
     }
+    const uint64_t last = static_cast<uint64_t>(LargestIndex(*ib, startIndex, vertexCount)) + state_.baseVertexIndex;
+    if (vertexCount > 0 && !StreamsHoldVertex(state_, *layout, last)) {
+      WARN("d3d8", "an index names vertex %llu, beyond its stream", static_cast<unsigned long long>(last));
+      return D3DERR_INVALIDCALL;
+    }
     call.indexed = true;
     call.indexBuffer = ib->Store().GlName();
     call.startIndex = startIndex;
     call.baseVertex = static_cast<INT>(state_.baseVertexIndex);
+  }
+  if (!indexed && vertexCount > 0 && !StreamsHoldVertex(state_, *layout, static_cast<uint64_t>(startVertex) + vertexCount - 1)) {
+    WARN("d3d8", "vertices %u + %u beyond the streams", startVertex, vertexCount);
+    return D3DERR_INVALIDCALL;
   }
   if (lost_ || primitiveCount == 0) return D3D_OK;
   MakeCurrent();

@@ -10,6 +10,7 @@ namespace d3d8impl {
 namespace {
 
 constexpr UINT kMaxTextureSize = 4096;
+constexpr UINT kMaxBufferBytes = 256u << 20;  // larger buffers are refused as out of memory
 constexpr size_t kMaxDeclarationTokens = 256;
 constexpr size_t kMaxFunctionTokens = 32768;
 
@@ -53,6 +54,7 @@ HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL 
   *vertexBuffer = nullptr;
   if (length == 0 || !ValidPool(pool)) return D3DERR_INVALIDCALL;
   if (fvf != 0 && length < SizeFromFvf(fvf)) return D3DERR_INVALIDCALL;
+  if (length > kMaxBufferBytes) return D3DERR_OUTOFVIDEOMEMORY;
   *vertexBuffer = new VertexBuffer(this, length, usage, fvf, pool);
   return D3D_OK;
 }
@@ -64,6 +66,7 @@ HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3
   *indexBuffer = nullptr;
   if (length == 0 || !ValidPool(pool) || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32))
     return D3DERR_INVALIDCALL;
+  if (length > kMaxBufferBytes) return D3DERR_OUTOFVIDEOMEMORY;
   *indexBuffer = new IndexBuffer(this, length, usage, format, pool);
   return D3D_OK;
 }

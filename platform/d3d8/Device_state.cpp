@@ -155,6 +155,9 @@ HRESULT Device::GetClipPlane(DWORD index, float* plane) {
 HRESULT Device::SetRenderState(D3DRENDERSTATETYPE type, DWORD value) {
   D3D8_TRACE("SetRenderState %d %u", static_cast<int>(type), value);
   if (!IsKnownRenderState(static_cast<DWORD>(type))) return D3DERR_INVALIDCALL;
+  if (value != 0 && (type == D3DRS_VERTEXBLEND || type == D3DRS_POINTSPRITEENABLE || type == D3DRS_POINTSCALEENABLE ||
+                     (type >= D3DRS_WRAP0 && type <= D3DRS_WRAP7) || type == D3DRS_INDEXEDVERTEXBLENDENABLE))
+    FIXME("d3d8", "render state %d = %u is recorded but not drawn", static_cast<int>(type), value);
   state_.renderStates[type] = value;
   state_.dirty |= DirtyGroupFromRenderState(type);
   const int group = UniformGroupFromRenderState(type);
@@ -201,6 +204,9 @@ HRESULT Device::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
 HRESULT Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
   D3D8_TRACE("SetTextureStageState %u %d %u", stage, static_cast<int>(type), value);
   if (stage >= kMaxStages || !IsKnownStageState(static_cast<DWORD>(type))) return D3DERR_INVALIDCALL;
+  if (((type == D3DTSS_COLOROP || type == D3DTSS_ALPHAOP) && value == D3DTOP_PREMODULATE) ||
+      ((type == D3DTSS_ADDRESSU || type == D3DTSS_ADDRESSV) && value == D3DTADDRESS_MIRRORONCE))
+    FIXME("d3d8", "stage %u state %d = %u is drawn approximately", stage, static_cast<int>(type), value);
   state_.stageStates[stage][type] = value;
   state_.dirty |= DirtyGroupFromStageState(type);
   const int group = UniformGroupFromStageState(type);

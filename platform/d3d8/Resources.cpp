@@ -81,6 +81,7 @@ Surface::~Surface() {
 void Surface::OnDeviceGone() {
   if (device_ != nullptr && container_ == nullptr) {
     device_->MakeCurrent();
+    device_->ForgetGlObjects(glTexture_, glRenderbuffer_);
     if (glTexture_) d3d8gl::DeleteTexture(glTexture_);
     if (glRenderbuffer_) d3d8gl::DeleteRenderbuffer(glRenderbuffer_);
     device_->Untrack(this);
@@ -200,6 +201,7 @@ Texture::~Texture() { OnDeviceGone(); }
 void Texture::OnDeviceGone() {
   if (device_ != nullptr) {
     device_->MakeCurrent();
+    device_->ForgetGlObjects(glName_, 0);
     d3d8gl::DeleteTexture(glName_);
     device_->Untrack(this);
   }
@@ -363,6 +365,7 @@ template <class Interface>
 void BufferResource<Interface>::OnDeviceGone() {
   if (device_ != nullptr) {
     device_->MakeCurrent();
+    device_->ForgetGlObjects(0, 0);
     store_.Release();
     device_->Untrack(this);
   }

@@ -21,7 +21,7 @@ struct Program {
   int lightOrder[d3d8impl::kMaxActiveLights] = {};
   int lightCount = 0;
   int uploadedLightOrder[d3d8impl::kMaxActiveLights] = {};
-  GLint worldView = -1, projection = -1, normalMatrix = -1, texMatrix = -1, viewportRhw = -1;
+  GLint worldView = -1, projection = -1, worldViewProjection = -1, normalMatrix = -1, texMatrix = -1, viewportRhw = -1;
   GLint matDiffuse = -1, matAmbient = -1, matSpecular = -1, matEmissive = -1, matPower = -1, globalAmbient = -1;
   GLint lightDiffuse = -1, lightSpecular = -1, lightAmbient = -1, lightPosition = -1, lightDirection = -1;
   GLint lightAttenuation = -1, lightSpot = -1, fogParams = -1, pointSize = -1, positionFixup = -1, clipPlane = -1;
@@ -119,6 +119,7 @@ Backend::~Backend() {
   if (vao_) glDeleteVertexArrays(1, &vao_);
   if (presentProgram_) glDeleteProgram(presentProgram_);
   if (gammaTexture_) glDeleteTextures(1, &gammaTexture_);
+  if (presentSampler_) glDeleteSamplers(1, &presentSampler_);
 }
 
 bool Backend::Init() {
@@ -126,6 +127,14 @@ bool Backend::Init() {
   glGenBuffers(1, &streamBuffer_);
   glGenSamplers(d3d8impl::kMaxStages, samplers_);
   glGenTextures(1, &gammaTexture_);
+  glBindTexture(GL_TEXTURE_2D, gammaTexture_);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);  // one level: complete for texelFetch
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glGenSamplers(1, &presentSampler_);
+  glSamplerParameteri(presentSampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glSamplerParameteri(presentSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glSamplerParameteri(presentSampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glSamplerParameteri(presentSampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   presentProgram_ = Link(kPresentVertex, kPresentFragment);
   if (presentProgram_ == 0) return false;
   glUseProgram(presentProgram_);
@@ -167,9 +176,12 @@ void Backend::SetTarget(const DrawTarget& target, DeviceState* state) {
 }
 
 void Backend::ForgetFramebuffersNaming(uint32_t texture, uint32_t renderbuffer) {
+  GLint bound = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
   for (size_t i = 0; i < framebuffers_.size();) {
     const FramebufferEntry& f = framebuffers_[i];
     if ((texture != 0 && f.colorTexture == texture) || (renderbuffer != 0 && f.depth == renderbuffer)) {
+      if (static_cast<GLuint>(bound) == framebuffers_[i].fbo) glBindFramebuffer(GL_FRAMEBUFFER, 0);
       glDeleteFramebuffers(1, &framebuffers_[i].fbo);
       framebuffers_.erase(framebuffers_.begin() + static_cast<long>(i));
     } else {
@@ -342,6 +354,7 @@ Program* Backend::BuildProgram(const std::string& vertexSource, const std::strin
   auto at = [name](const char* uniform) { return glGetUniformLocation(name, uniform); };
   p->worldView = at("d3d_WorldView");
   p->projection = at("d3d_Projection");
+  p->worldViewProjection = at("d3d_WorldViewProjection");
   p->normalMatrix = at("d3d_NormalMatrix");
   p->texMatrix = at("d3d_TexMatrix");
   p->viewportRhw = at("d3d_ViewportRhw");
@@ -386,7 +399,10 @@ Program* Backend::ProgramFor(const DeviceState& s, const DrawCall& call) {
     keyScratch_ += 'V';
     keyScratch_.append(reinterpret_cast<const char*>(&call.shader->id), sizeof call.shader->id);
   } else {
-    vertexKey = FixedVertexKeyFromState(s, *call.layout, lightOrder);
+    vertexKey = FixedVertexKeyFromState(s, *call.layout, call.type == D3DPT_POINTLIST, lightOrder);
+    vertexKey.specularOut = stageKey.readsSpecular;
+    vertexKey.fogOut = stageKey.fog;
+    NoteViewPosition(&vertexKey);
     keyScratch_ += 'F';
     keyScratch_ += KeyBytes(vertexKey);
   }
@@ -413,6 +429,10 @@ void UploadTransforms(const DeviceState& s, const Program* p) {
   const D3DMATRIX worldView = d3d8impl::Multiply(s.world, s.view);
   if (p->worldView >= 0) glUniformMatrix4fv(p->worldView, 1, GL_FALSE, &worldView.m[0][0]);
   if (p->projection >= 0) glUniformMatrix4fv(p->projection, 1, GL_FALSE, &s.projection.m[0][0]);
+  if (p->worldViewProjection >= 0) {
+    const D3DMATRIX wvp = d3d8impl::Multiply(worldView, s.projection);
+    glUniformMatrix4fv(p->worldViewProjection, 1, GL_FALSE, &wvp.m[0][0]);
+  }
   if (p->normalMatrix >= 0) {
     float inverse[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     d3d8impl::Invert3x3(worldView, inverse);
@@ -600,21 +620,24 @@ uint32_t Backend::Stream(const void* bytes, UINT size) {
   return streamBuffer_;
 }
 
-void Backend::Present(uint32_t colorTexture, const D3DGAMMARAMP& ramp, int drawableWidth, int drawableHeight) {
-  if (!rampUploaded_ || std::memcmp(&ramp, &uploadedRamp_, sizeof ramp) != 0) {
-    uint16_t texels[256 * 3];
-    for (int i = 0; i < 256; ++i) {
-      texels[i * 3 + 0] = ramp.red[i];
-      texels[i * 3 + 1] = ramp.green[i];
-      texels[i * 3 + 2] = ramp.blue[i];
-    }
-    cache_.BindTexture(1, gammaTexture_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16, 256, 1, 0, GL_RGB, GL_UNSIGNED_SHORT, texels);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    uploadedRamp_ = ramp;
-    rampUploaded_ = true;
+void Backend::UploadGammaRamp(const D3DGAMMARAMP& ramp) {
+  uint16_t texels[256 * 3];
+  for (int i = 0; i < 256; ++i) {
+    texels[i * 3 + 0] = ramp.red[i];
+    texels[i * 3 + 1] = ramp.green[i];
+    texels[i * 3 + 2] = ramp.blue[i];
   }
+  cache_.BindTexture(1, gammaTexture_);
+  glActiveTexture(GL_TEXTURE1);  // the cache may have skipped it
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16, 256, 1, 0, GL_RGB, GL_UNSIGNED_SHORT, texels);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  uploadedRamp_ = ramp;
+  rampUploaded_ = true;
+}
+
+void Backend::Present(uint32_t colorTexture, const D3DGAMMARAMP& ramp, int drawableWidth, int drawableHeight) {
+  if (!rampUploaded_ || std::memcmp(&ramp, &uploadedRamp_, sizeof ramp) != 0) UploadGammaRamp(ramp);
   cache_.BindFramebuffer(0);
   cache_.Viewport(0, 0, drawableWidth, drawableHeight);
   cache_.Enable(GL_BLEND, false);
@@ -627,11 +650,9 @@ void Backend::Present(uint32_t colorTexture, const D3DGAMMARAMP& ramp, int drawa
   for (int i = 0; i < 6; ++i) cache_.Enable(GL_CLIP_DISTANCE0 + i, false);
   cache_.UseProgram(presentProgram_);
   cache_.BindTexture(0, colorTexture);
-  cache_.BindSampler(0, 0);
+  cache_.BindSampler(0, presentSampler_);  // scaled to the window's size
   cache_.BindTexture(1, gammaTexture_);
-  cache_.BindSampler(1, 0);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  cache_.BindSampler(1, 0);                // read with texelFetch
   glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 

@@ -88,6 +88,7 @@ class Backend {
   void UploadUniforms(const d3d8impl::DeviceState& s, Program* p);
   void BindVertexInputs(const DrawCall& call);
   uint32_t FramebufferFor(const DrawTarget& target);
+  void UploadGammaRamp(const D3DGAMMARAMP& ramp);
   void ForgetFramebuffersNaming(uint32_t texture, uint32_t renderbuffer);
 
   GlStateCache cache_;
@@ -103,11 +104,10 @@ class Backend {
   };
   std::vector<FramebufferEntry> framebuffers_;
   std::unordered_map<std::string, std::unique_ptr<Program>> programs_;
-  // The last program and the state it was chosen for, to skip the key when nothing moved.
-  Program* lastProgram_ = nullptr;
   std::string keyScratch_;
   GLuint presentProgram_ = 0;
   GLuint gammaTexture_ = 0;
+  GLuint presentSampler_ = 0;
   D3DGAMMARAMP uploadedRamp_{};
   bool rampUploaded_ = false;
 };

@@ -35,8 +35,12 @@ uint8_t ActiveStages(const DeviceState& s) {
 
 }  // namespace
 
-FixedVertexKey FixedVertexKeyFromState(const DeviceState& s, const VertexLayout& layout, int* lightOrder) {
+int FixedTexCoordCount(uint8_t stageCount) { return stageCount > 0 ? stageCount : 1; }
+
+FixedVertexKey FixedVertexKeyFromState(const DeviceState& s, const VertexLayout& layout, bool points,
+                                       int* lightOrder) {
   FixedVertexKey k;
+  k.points = points;
   k.pretransformed = layout.pretransformed;
   k.hasNormal = layout.Has(D3DVSDE_NORMAL);
   k.hasDiffuse = layout.Has(D3DVSDE_DIFFUSE);
@@ -60,6 +64,9 @@ FixedVertexKey FixedVertexKeyFromState(const DeviceState& s, const VertexLayout&
   k.fogMode = FogModeFromState(s);
   k.rangeFog = k.fogMode != 0 && s.renderStates[D3DRS_RANGEFOGENABLE] != 0;
   k.flat = s.renderStates[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
+  // Distances cost clipping work even for disabled planes on some drivers: write only those needed.
+  const DWORD planes = (s.renderStates[D3DRS_CLIPPING] && !layout.pretransformed) ? s.renderStates[D3DRS_CLIPPLANEENABLE] & 0x3F : 0;
+  while ((planes >> k.clipPlanes) != 0) ++k.clipPlanes;
   k.stageCount = ActiveStages(s);
   for (int st = 0; st < k.stageCount; ++st) {
     const DWORD index = s.stageStates[st][D3DTSS_TEXCOORDINDEX];
@@ -71,11 +78,20 @@ FixedVertexKey FixedVertexKeyFromState(const DeviceState& s, const VertexLayout&
   return k;
 }
 
+// Whether a key needs the camera-space position, or clip space alone will do.
+void NoteViewPosition(FixedVertexKey* k) {
+  bool needed = (k->specular && k->localViewer) || (k->fogOut && k->fogMode >= 1 && k->fogMode <= 3);
+  for (int i = 0; i < k->lightCount; ++i) needed |= k->lightType[i] != D3DLIGHT_DIRECTIONAL;
+  for (int st = 0; st < k->stageCount; ++st) needed |= k->texGen[st] == 2 || k->texGen[st] == 3;
+  k->viewPosition = needed;
+}
+
 namespace {
 
 const char* kVertexUniforms = R"(
 uniform mat4 d3d_WorldView;
 uniform mat4 d3d_Projection;
+uniform mat4 d3d_WorldViewProjection;
 uniform mat3 d3d_NormalMatrix;
 uniform mat4 d3d_TexMatrix[8];
 uniform vec4 d3d_ViewportRhw;
@@ -107,8 +123,11 @@ void EmitInputs(const FixedVertexKey& k, std::string* out) {
   for (int i = 0; i < 8; ++i)
     if (k.texCoordSize[i] != 0) s += "layout(location = " + N(7 + i) + ") in vec4 d3d_InTex" + N(i) + ";\n";
   const char* q = k.flat ? "flat " : "";
-  s += std::string(q) + "out vec4 d3d_Diffuse;\n" + q + "out vec4 d3d_Specular;\n";
-  s += "out vec4 d3d_TexCoord[8];\nout float d3d_Fog;\n";
+  s += std::string(q) + "out vec4 d3d_Diffuse;\n";
+  if (k.specularOut) s += std::string(q) + "out vec4 d3d_Specular;\n";
+  // Only the coordinates the stages read: every varying costs interpolation.
+  s += "out vec4 d3d_TexCoord[" + N(FixedTexCoordCount(k.stageCount)) + "];\n";
+  if (k.fogOut) s += "out float d3d_Fog;\n";
 }
 
 void EmitPosition(const FixedVertexKey& k, std::string* out) {
@@ -121,10 +140,14 @@ void EmitPosition(const FixedVertexKey& k, std::string* out) {
          "                  1.0 - (p.y - d3d_ViewportRhw.y) / d3d_ViewportRhw.w * 2.0);\n"
          "  vec4 oPos = vec4(ndc * w, p.z * w, w);\n"
          "  vec3 viewPos = vec3(0.0, 0.0, w);\n";
-  } else {
+  } else if (k.viewPosition) {
     s += "  vec4 viewPos4 = d3d_WorldView * vec4(d3d_InPosition.xyz, 1.0);\n"
          "  vec3 viewPos = viewPos4.xyz;\n"
          "  vec4 oPos = d3d_Projection * viewPos4;\n";
+  } else {
+    // One product when nothing needs the camera-space position.
+    s += "  vec4 oPos = d3d_WorldViewProjection * vec4(d3d_InPosition.xyz, 1.0);\n"
+         "  vec3 viewPos = vec3(0.0, 0.0, oPos.w);\n";
   }
   s += k.hasNormal ? "  vec3 n = d3d_NormalMatrix * d3d_InNormal;\n" : "  vec3 n = vec3(0.0);\n";
   if (k.hasNormal && k.normalize) s += "  if (dot(n, n) > 0.0) n = normalize(n);\n";
@@ -163,7 +186,8 @@ void EmitLight(const FixedVertexKey& k, int i, std::string* out) {
 void EmitColors(const FixedVertexKey& k, std::string* out) {
   std::string& s = *out;
   if (!k.lighting) {
-    s += "  d3d_Diffuse = vDiffuse;\n  d3d_Specular = vSpecular;\n";
+    s += "  d3d_Diffuse = vDiffuse;\n";
+    if (k.specularOut) s += "  d3d_Specular = vSpecular;\n";
     return;
   }
   s += "  vec3 diffuseSum = vec3(0.0), ambientSum = vec3(0.0), specularSum = vec3(0.0);\n";
@@ -174,8 +198,9 @@ void EmitColors(const FixedVertexKey& k, std::string* out) {
   const std::string me = ColorFor(k.emissiveSource, "d3d_MatEmissive");
   s += "  d3d_Diffuse = clamp(vec4(" + me + ".rgb + " + ma + ".rgb * (d3d_GlobalAmbient.rgb + ambientSum) + " + md +
        ".rgb * diffuseSum, " + md + ".a), 0.0, 1.0);\n";
-  s += k.specular ? "  d3d_Specular = clamp(vec4(" + ms + ".rgb * specularSum, vSpecular.a), 0.0, 1.0);\n"
-                  : "  d3d_Specular = vec4(0.0, 0.0, 0.0, vSpecular.a);\n";
+  if (k.specularOut)
+    s += k.specular ? "  d3d_Specular = clamp(vec4(" + ms + ".rgb * specularSum, vSpecular.a), 0.0, 1.0);\n"
+                    : "  d3d_Specular = vec4(0.0, 0.0, 0.0, vSpecular.a);\n";
 }
 
 // A coordinate set of n components as (c.., 1, 0..): the 1 right after the last component is
@@ -193,7 +218,7 @@ std::string ExpandedSet(const FixedVertexKey& k, int set) {
 
 void EmitTexCoords(const FixedVertexKey& k, std::string* out) {
   std::string& s = *out;
-  for (int st = 0; st < 8; ++st) {
+  for (int st = 0; st < FixedTexCoordCount(k.stageCount); ++st) {
     const std::string dst = "  d3d_TexCoord[" + N(st) + "] = ";
     if (st >= k.stageCount) {
       s += dst + "vec4(0.0, 0.0, 0.0, 1.0);\n";
@@ -213,6 +238,7 @@ void EmitTexCoords(const FixedVertexKey& k, std::string* out) {
 
 void EmitFog(const FixedVertexKey& k, std::string* out) {
   std::string& s = *out;
+  if (!k.fogOut) return;
   if (k.fogMode == 0) {
     s += "  d3d_Fog = 1.0;\n";
     return;
@@ -243,18 +269,14 @@ std::string FixedFunctionVertexGlsl(const FixedVertexKey& k) {
   EmitColors(k, &s);
   EmitTexCoords(k, &s);
   EmitFog(k, &s);
-  s += "  gl_PointSize = d3d_PointSize;\n"
-       "  gl_Position = oPos;\n"
+  if (k.points) s += "  gl_PointSize = d3d_PointSize;\n";
+  s += "  gl_Position = oPos;\n"
        "  gl_Position.xy += d3d_PositionFixup.xy * oPos.w;\n"
        "  gl_Position.y *= d3d_PositionFixup.z;\n"
-       "  gl_Position.z = 2.0 * oPos.z - oPos.w;\n"
-       "  gl_ClipDistance[0] = dot(oPos, d3d_ClipPlane[0]);\n"
-       "  gl_ClipDistance[1] = dot(oPos, d3d_ClipPlane[1]);\n"
-       "  gl_ClipDistance[2] = dot(oPos, d3d_ClipPlane[2]);\n"
-       "  gl_ClipDistance[3] = dot(oPos, d3d_ClipPlane[3]);\n"
-       "  gl_ClipDistance[4] = dot(oPos, d3d_ClipPlane[4]);\n"
-       "  gl_ClipDistance[5] = dot(oPos, d3d_ClipPlane[5]);\n"
-       "}\n";
+       "  gl_Position.z = 2.0 * oPos.z - oPos.w;\n";
+  for (int i = 0; i < k.clipPlanes; ++i)
+    s += "  gl_ClipDistance[" + N(i) + "] = dot(oPos, d3d_ClipPlane[" + N(i) + "]);\n";
+  s += "}\n";
   return s;
 }
 

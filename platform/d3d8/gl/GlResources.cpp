@@ -4,13 +4,30 @@
 #include "Formats.h"
 
 namespace d3d8gl {
+namespace {
+
+// Binds a texture for setting it up and puts back what the active unit held: the back end's
+// state cache knows the units' bindings and must not be fooled.
+class ScopedTextureBinding {
+ public:
+  explicit ScopedTextureBinding(GLuint texture) {
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous_);
+    glBindTexture(GL_TEXTURE_2D, texture);
+  }
+  ~ScopedTextureBinding() { glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous_)); }
+
+ private:
+  GLint previous_ = 0;
+};
+
+}  // namespace
 
 uint32_t CreateTexture2D(D3DFORMAT format, UINT width, UINT height, UINT levels) {
   const GlTextureFormat f = GlTextureFormatFromD3dFormat(format);
   if (f.internalFormat == 0) return 0;
   GLuint name = 0;
   glGenTextures(1, &name);
-  glBindTexture(GL_TEXTURE_2D, name);
+  ScopedTextureBinding binding(name);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   for (UINT level = 0; level < levels; ++level) {
     const GLsizei w = static_cast<GLsizei>(width >> level) > 0 ? static_cast<GLsizei>(width >> level) : 1;
@@ -21,7 +38,6 @@ uint32_t CreateTexture2D(D3DFORMAT format, UINT width, UINT height, UINT levels)
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
   glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, f.swizzle);
-  glBindTexture(GL_TEXTURE_2D, 0);
   return name;
 }
 
@@ -30,13 +46,12 @@ void UploadTextureLevel(uint32_t texture, D3DFORMAT format, UINT level, UINT wid
   const GlTextureFormat f = GlTextureFormatFromD3dFormat(format);
   if (texture == 0 || f.internalFormat == 0) return;
   const UINT bpp = pitch / (width > 0 ? width : 1);
-  glBindTexture(GL_TEXTURE_2D, texture);
+  ScopedTextureBinding binding(texture);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, bpp > 0 ? static_cast<GLint>(pitch / bpp) : 0);
   glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, static_cast<GLsizei>(width),
                   static_cast<GLsizei>(height), f.format, f.type, bytes);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void DeleteTexture(uint32_t texture) {

@@ -25,7 +25,11 @@ struct FixedVertexKey {
   uint8_t fogMode = 0;  // 0 none, 1 exp, 2 exp2, 3 linear, 4 from specular alpha
   uint8_t rangeFog = 0;
   uint8_t flat = 0;
+  uint8_t clipPlanes = 0;              // planes up to the last enabled one (distances written)
   uint8_t stageCount = 0;              // stages whose coordinates are computed
+  uint8_t points = 0;                  // point lists: the point size is written
+  uint8_t specularOut = 0, fogOut = 0; // the stages read d3d_Specular / d3d_Fog
+  uint8_t viewPosition = 0;            // something needs the camera-space position
   uint8_t texSet[8] = {};              // coordinate set read by each stage
   uint8_t texGen[8] = {};              // D3DTSS_TCI_ generation mode >> 16
   uint8_t texTransform[8] = {};        // D3DTTFF count, 0 when off
@@ -40,11 +44,17 @@ struct StageKey {
   uint8_t stageCount = 0;  // stages before the first disabled one
   uint8_t alphaFunc = 0;   // D3DCMP_ when the alpha test is on, 0 when off
   uint8_t fog = 0, specularAdd = 0, flat = 0;
+  uint8_t readsSpecular = 0;  // an argument or the specular add reads d3d_Specular
+  uint8_t texCoords = 8;   // size of d3d_TexCoord: 8 from vertex shaders, the active stages otherwise
 };
 
 // lightOrder receives the slots of the enabled lights in the order of the key's lights.
 FixedVertexKey FixedVertexKeyFromState(const d3d8impl::DeviceState& state, const d3d8impl::VertexLayout& layout,
-                                       int* lightOrder);
+                                       bool points, int* lightOrder);
+// Sets viewPosition from the rest of a finished key.
+void NoteViewPosition(FixedVertexKey* key);
+// Coordinate sets passed from a fixed-function vertex shader to the stages: one at least.
+int FixedTexCoordCount(uint8_t stageCount);
 StageKey StageKeyFromState(const d3d8impl::DeviceState& state, bool programmableVertices);
 
 std::string FixedFunctionVertexGlsl(const FixedVertexKey& key);

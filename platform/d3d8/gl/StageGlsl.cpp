@@ -42,6 +42,8 @@ StageKey StageKeyFromState(const DeviceState& s, bool programmableVertices) {
     out.alphaArg[1] = static_cast<uint8_t>(passThrough ? D3DTA_CURRENT : ts[D3DTSS_ALPHAARG1]);
     out.alphaArg[2] = static_cast<uint8_t>(ts[D3DTSS_ALPHAARG2]);
     out.resultTemp = ts[D3DTSS_RESULTARG] == D3DTA_TEMP;
+    for (uint8_t arg : {out.colorArg[0], out.colorArg[1], out.colorArg[2], out.alphaArg[0], out.alphaArg[1], out.alphaArg[2]})
+      if ((arg & D3DTA_SELECTMASK) == D3DTA_SPECULAR) k.readsSpecular = 1;
     const DWORD flags = ts[D3DTSS_TEXTURETRANSFORMFLAGS];
     if (!programmableVertices && (flags & D3DTTFF_PROJECTED) && (flags & 7) >= 2)
       out.projectDivide = static_cast<uint8_t>(flags & 7);
@@ -51,7 +53,9 @@ StageKey StageKeyFromState(const DeviceState& s, bool programmableVertices) {
     k.alphaFunc = static_cast<uint8_t>(s.renderStates[D3DRS_ALPHAFUNC]);
   k.fog = s.renderStates[D3DRS_FOGENABLE] != 0;
   k.specularAdd = s.renderStates[D3DRS_SPECULARENABLE] != 0;
+  k.readsSpecular |= k.specularAdd;
   k.flat = !programmableVertices && s.renderStates[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
+  k.texCoords = static_cast<uint8_t>(programmableVertices ? 8 : FixedTexCoordCount(k.stageCount));
   return k;
 }
 
@@ -168,8 +172,12 @@ void EmitAlphaTest(uint8_t func, std::string* out) {
 std::string StageFragmentGlsl(const StageKey& k) {
   const char* q = k.flat ? "flat " : "";
   std::string s = "#version 330 core\n";
-  s += std::string(q) + "in vec4 d3d_Diffuse;\n" + q + "in vec4 d3d_Specular;\n";
-  s += "in vec4 d3d_TexCoord[8];\nin float d3d_Fog;\n"
+  // Only what the stages read: every varying costs interpolation.
+  s += std::string(q) + "in vec4 d3d_Diffuse;\n";
+  if (k.readsSpecular) s += std::string(q) + "in vec4 d3d_Specular;\n";
+  s += "in vec4 d3d_TexCoord[" + N(k.texCoords) + "];\n";
+  if (k.fog) s += "in float d3d_Fog;\n";
+  s += ""
        "uniform sampler2D d3d_Sampler[8];\n"
        "uniform vec4 d3d_TextureFactor;\n"
        "uniform vec4 d3d_BumpMat[8];\n"

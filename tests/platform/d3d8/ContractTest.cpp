@@ -217,6 +217,9 @@ TEST_F(ContractTest, MisuseIsRefusedAndChangesNothing) {
        }()},
   };
   for (const Row& r : rows) EXPECT_EQ(r.hr, D3DERR_INVALIDCALL) << r.name;
+  IDirect3DVertexBuffer8* huge = nullptr;
+  EXPECT_EQ(device_->CreateVertexBuffer(0xFFFFFFF0u, 0, 0, D3DPOOL_MANAGED, &huge), D3DERR_OUTOFVIDEOMEMORY);
+  EXPECT_EQ(huge, nullptr);
   device_->GetRenderState(D3DRS_ZENABLE, &value);
   EXPECT_EQ(value, DWORD(D3DZB_TRUE));
   D3DVIEWPORT8 vp{};

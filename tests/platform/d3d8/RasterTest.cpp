@@ -169,6 +169,14 @@ TEST_F(RasterTest, VertexBufferWithWideStrideAndIndexedDrawWithBaseVertex) {
   device_->EndScene();
   EXPECT_PIXEL_NEAR(Pixel(32, 32), 0, 0, 255, 1);
 
+  // Vertices or indices beyond the buffer are refused, not read.
+  device_->BeginScene();
+  EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 3, 2), D3DERR_INVALIDCALL);
+  device_->SetIndices(ib, 3);
+  EXPECT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 0, 4, 0, 2), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 0, 4, 1, 2), D3DERR_INVALIDCALL);  // 5 indices of 4
+  device_->EndScene();
+
   device_->SetStreamSource(0, nullptr, 0);
   device_->SetIndices(nullptr, 0);
   EXPECT_EQ(vb->Release(), 0u);
@@ -208,6 +216,29 @@ TEST_F(RasterTest, DirectionalLightMatchesTheHandComputedColour) {
   DrawClipSpaceQuad(device_, D3DCOLOR_XRGB(0, 255, 0), s, 0, -0.5f);
   EXPECT_PIXEL_NEAR(Pixel(32, 32), static_cast<int>((0.1f + 0.3f) * 255 + 0.5f),
                     static_cast<int>((0.3f + 0.5f) * 255 + 0.5f), static_cast<int>(0.3f * 255 + 0.5f), 2);
+}
+
+TEST_F(RasterTest, LinearFogMixesTowardsTheFogColour) {
+  // Depth 0.5 between start 0 and end 2: a factor of 0.75 of the vertex colour.
+  const float start = 0.0f, end = 2.0f;
+  DWORD startBits, endBits;
+  std::memcpy(&startBits, &start, 4);
+  std::memcpy(&endBits, &end, 4);
+  device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device_->SetTexture(0, nullptr);
+  device_->SetRenderState(D3DRS_FOGENABLE, TRUE);
+  device_->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
+  device_->SetRenderState(D3DRS_FOGSTART, startBits);
+  device_->SetRenderState(D3DRS_FOGEND, endBits);
+  device_->SetRenderState(D3DRS_FOGCOLOR, D3DCOLOR_XRGB(0, 0, 255));
+  Clear(0xFF000000);
+  DrawClipSpaceQuad(device_, D3DCOLOR_XRGB(255, 0, 0));
+  EXPECT_PIXEL_NEAR(Pixel(32, 32), 191, 0, 64, 2);
+  // Off again, as the scene keeps it: the fog states have no visible effect.
+  device_->SetRenderState(D3DRS_FOGENABLE, FALSE);
+  Clear(0xFF000000);
+  DrawClipSpaceQuad(device_, D3DCOLOR_XRGB(255, 0, 0));
+  EXPECT_PIXEL_NEAR(Pixel(32, 32), 255, 0, 0, 1);
 }
 
 TEST_F(RasterTest, CameraSpaceNormalThroughTheSphereMapMatrix) {

@@ -93,6 +93,26 @@ TEST_F(StageTest, EachColorOperationAndArgument) {
   }
 }
 
+TEST_F(StageTest, TextureWorkBetweenDrawsLeavesTheBoundTexturesAlone) {
+  // The texture sits on stage 1, the last unit bound, where new textures would be set up.
+  device_->SetTexture(0, nullptr);
+  DrawFull();
+  device_->SetTexture(1, texture_);
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  device_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device_->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  DrawFull();
+  EXPECT_PIXEL_NEAR(Pixel(32, 32), Byte(kTex.r), Byte(kTex.g), Byte(kTex.b), 2);
+  // Creating and filling another texture, and reading the target back, between two draws.
+  IDirect3DTexture8* other = SolidTexture(0xFF00FF00);
+  Pixel(1, 1);
+  DrawFull();
+  EXPECT_PIXEL_NEAR(Pixel(32, 32), Byte(kTex.r), Byte(kTex.g), Byte(kTex.b), 2);
+  device_->SetTexture(1, nullptr);
+  other->Release();
+}
+
 TEST_F(StageTest, DotProduct3ReplicatesTheSignedDot) {
   device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_DOTPRODUCT3);
   device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -56,6 +57,57 @@ TEST_F(TargetTest, RenderToTextureAndBack) {
   oldTarget->Release();
   oldDepth->Release();
   EXPECT_EQ(target->Release(), 0u);
+}
+
+// Render targets released and made again, as around a reset: GL hands out the old names again.
+TEST_F(TargetTest, RecreatedRenderTargetsDrawIntoTheNewTexture) {
+  IDirect3DSurface8 *oldTarget = nullptr, *oldDepth = nullptr;
+  device_->GetRenderTarget(&oldTarget);
+  device_->GetDepthStencilSurface(&oldDepth);
+  const D3DCOLOR colors[2] = {0xFFFF0000, 0xFF00FF00};
+  for (D3DCOLOR color : colors) {
+    SCOPED_TRACE(testing::Message() << std::hex << color);
+    IDirect3DTexture8* target = nullptr;
+    IDirect3DSurface8* depth = nullptr;
+    ASSERT_EQ(device_->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &target), D3D_OK);
+    ASSERT_EQ(device_->CreateDepthStencilSurface(16, 16, D3DFMT_D16, D3DMULTISAMPLE_NONE, &depth), D3D_OK);
+    IDirect3DSurface8* level = nullptr;
+    target->GetSurfaceLevel(0, &level);
+    ASSERT_EQ(device_->SetRenderTarget(level, depth), D3D_OK);
+    EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, color, 1.0f, 0), D3D_OK);
+    device_->SetRenderTarget(oldTarget, oldDepth);
+    device_->SetTexture(0, target);
+    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    Clear(0xFF000000);
+    DrawQuad(0, 0, kSize, kSize, 0xFFFFFFFF);
+    EXPECT_PIXEL_NEAR(Pixel(32, 32), (color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF, 1);
+    device_->SetTexture(0, nullptr);
+    level->Release();
+    depth->Release();
+    EXPECT_EQ(target->Release(), 0u);
+  }
+  oldTarget->Release();
+  oldDepth->Release();
+}
+
+TEST_F(TargetTest, SixteenBitBackBufferOfTheSafeSetUp) {
+  ReleaseDevice();
+  CreateDevice(640, 480, D3DFMT_R5G6B5, true);
+  Clear(D3DCOLOR_XRGB(255, 0, 255));
+  IDirect3DSurface8* back = nullptr;
+  ASSERT_EQ(device_->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+  D3DSURFACE_DESC desc{};
+  back->GetDesc(&desc);
+  EXPECT_EQ(desc.Format, D3DFMT_R5G6B5);
+  EXPECT_EQ(desc.Width, 640u);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(back->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+  uint16_t pixel = 0;
+  std::memcpy(&pixel, static_cast<const uint8_t*>(locked.pBits) + 479 * locked.Pitch + 639 * 2, 2);
+  EXPECT_EQ(pixel, 0xF81F);
+  back->UnlockRect();
+  back->Release();
+  EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
 }
 
 TEST_F(TargetTest, SetRenderTargetRefusesWhatIsNoColourTarget) {
