@@ -9,14 +9,6 @@
 #include "Log.h"
 #include "UiStrings.h"
 
-// The combo-box messages, as the dialog manager knows them.
-#ifndef CB_ADDSTRING
-#define CB_ADDSTRING 0x0143u
-#define CB_RESETCONTENT 0x014Bu
-#define CB_SETCURSEL 0x014Eu
-#define CB_SETITEMDATA 0x0151u
-#endif
-
 namespace {
 
 constexpr int kAntialiasingCombo = 1047;
@@ -92,7 +84,8 @@ int BitsOfFormat(D3DFORMAT format) {
   return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8 ? 32 : 16;
 }
 
-VideoSettings::VideoSettings() : createDirect3D(&Direct3DCreate8), messageBox(&MessageBoxA) {}
+VideoSettings::VideoSettings()
+    : sendItemMessage(&SendDlgItemMessageA), createDirect3D(&Direct3DCreate8), messageBox(&MessageBoxA) {}
 
 VideoSettings::~VideoSettings() {
   if (direct3D != nullptr) {

@@ -107,9 +107,8 @@ class VideoSettings {
   int currentAdapter = 0;
   IDirect3D8* direct3D = nullptr;              // owned; released by SaverApp::ReleaseDevice
   Log* log = nullptr;                          // the application's log
-  // The dialog's control access: SendDlgItemMessageA, set by the configuration dialog. While
-  // it is null FillVideoDialog fills nothing (it still updates the selection).
-  SendItemMessageProc sendItemMessage = nullptr;
+  // The dialog's control access (SendDlgItemMessageA); null fills nothing.
+  SendItemMessageProc sendItemMessage;
   // The Direct3D object's maker and the message box, replaceable for tests.
   IDirect3D8* (WINAPI* createDirect3D)(UINT sdkVersion);
   int (*messageBox)(HWND, LPCSTR, LPCSTR, UINT);
