@@ -86,7 +86,13 @@ SaverApp::SaverApp() {
   sfxOptionShown = 1;
 }
 
-SaverApp::~SaverApp() = default;
+// The preview picture belongs to the object for its whole life.
+SaverApp::~SaverApp() {
+  if (previewBitmap != nullptr) {
+    DeleteObject(previewBitmap);
+    previewBitmap = nullptr;
+  }
+}
 
 // --- Base versions of the virtual operations -------------------------------------------------
 

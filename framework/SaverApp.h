@@ -41,6 +41,19 @@ enum SaverMode : int {
 
 typedef BOOL(WINAPI* VerifyPasswordProc)(HWND);
 
+// One glyph of the overlay: its index into digitTextures and its top-left corner as fractions
+// of the viewport.
+struct GlyphPlacement {
+  int glyph;
+  float x, y;
+};
+// Ten clock positions and the longest FPS figure ("-2147483648") fit.
+constexpr int kMaxOverlayGlyphs = 24;
+
+// The display gamma of the GmCntrl setting (a byte, percent): up to 100 a ramp of slope
+// 2g + 56; above it a ramp that ends at 65355 and falls by 256 - 1.5 (g - 100) per step.
+void BuildGammaRamp(int gmCntrl, D3DGAMMARAMP* ramp);
+
 class SaverApp {
  public:
   SaverApp();
@@ -74,6 +87,11 @@ class SaverApp {
   virtual HRESULT FrameMove(IDirect3DDevice8* device, float elapsedMs);
   virtual HRESULT Render(IDirect3DDevice8* device);
   virtual HRESULT ReleaseDeviceObjects();
+  // Around a device reset: release every object of the default pool (render targets and their
+  // depth surfaces) that the derived class owns itself, and make them again after a successful
+  // reset. The texture manager's own default-pool entries are handled by the framework.
+  virtual HRESULT ReleaseDefaultPoolObjects();
+  virtual HRESULT RecreateDefaultPoolObjects(IDirect3DDevice8* device);
 
   // --- Start-up and run modes (SaverApp.cpp) ---------------------------------------------
   // Start-up in every mode: sets mode, instance and canRun, creates the saver windows.
@@ -106,8 +124,9 @@ class SaverApp {
   HRESULT ReleaseAllTextures();
   HRESULT ReleaseDevice();
 
-  // --- Device, frame loop and overlay (SaverApp_loop.cpp) --------------------------------
-  // 0 device ready, 1 no desktop display mode, 2 no device even in the safe set-up.
+  // --- Device (SaverApp_device.cpp), frame loop (SaverApp_loop.cpp), overlay ------------
+  // 0 device ready, 1 no desktop display mode, 2 no device even in the safe set-up. The test
+  // window (mode 3) gets a windowed device at its client size; the saver is full screen.
   int CreateDevice(HWND window);
   int RunSaver();
   // 0 after a frame, E_FAIL without a device, or the failure of the cooperative-level test.
@@ -117,7 +136,14 @@ class SaverApp {
   // wrap gives the true small step.
   float TakeElapsedMilliseconds();
   HRESULT LoadDigitTextures(IDirect3DDevice8* device);
+  // Inside a scene with quadBuffer created; draws the clock and the FPS figure as set.
   HRESULT DrawOverlay(IDirect3DDevice8* device);
+  // The glyphs DrawOverlay draws for the "HH:MM:SS" text timeText and the current fps, in
+  // drawing order; returns how many went into out (at most capacity).
+  int LayoutOverlayGlyphs(const char* timeText, GlyphPlacement* out, int capacity) const;
+  // After the device reports that it can be reset: releases the default pool, resets, and on
+  // success makes everything again. The reset's result.
+  HRESULT ResetLostDevice();
 
   // --- Configuration dialog --------------------------------------------------------------
   void ShowConfigDialog();
@@ -163,6 +189,7 @@ class SaverApp {
   void PaintPreview(HWND window);
   void LoadPasswordCheck();
   HRESULT CreateSaverWindow(HWND* created, DWORD exStyle, DWORD style, RECT rect, HWND parent);
+  void DrawGlyph(IDirect3DDevice8* device, int glyph, float x, float y);
 };
 
 // The application object, set by the constructor; the static window and dialog procedures

@@ -1,31 +1,19 @@
 // SaverApp: device seam, the frame loop and the frame step.
+#include "MathUtils.h"
 #include "ProcAddress.h"
 #include "SaverApp.h"
+#include "TextureManager.h"
 
 namespace {
 constexpr DWORD kSleepPerPassMs = 2;
 constexpr DWORD kWindows9xPlatform = 1;  // VER_PLATFORM_WIN32_WINDOWS
 }  // namespace
 
-// The device is created by the device set-up; until it exists the saver runs its loop without
-// frames, and the result 0 means "nothing to report".
-int SaverApp::CreateDevice(HWND) {
+HRESULT SaverApp::ReleaseDefaultPoolObjects() {
   return 0;
 }
 
-HRESULT SaverApp::RestoreDeviceStates(IDirect3DDevice8*) {
-  return 0;
-}
-
-HRESULT SaverApp::DrawLoadingScreen(IDirect3DDevice8*) {
-  return 0;
-}
-
-HRESULT SaverApp::LoadDigitTextures(IDirect3DDevice8*) {
-  return 0;
-}
-
-HRESULT SaverApp::DrawOverlay(IDirect3DDevice8*) {
+HRESULT SaverApp::RecreateDefaultPoolObjects(IDirect3DDevice8*) {
   return 0;
 }
 
@@ -112,13 +100,7 @@ HRESULT SaverApp::FrameStep() {
     return hr;  // the clock has moved on, so the time of the loss is not replayed later
   }
   if (hr == D3DERR_DEVICENOTRESET) {
-    log.Write("Device was lost.");
-    log.Write("Try to restore.");
-    device->Reset(&presentParams);
-    RestoreDeviceStates(device);
-    frameParity = 1;
-    log.Write("Restore state to complete.");
-    log.Write("");
+    ResetLostDevice();
     lastFrameTime = timeGetTime();
     return hr;
   }
@@ -133,11 +115,31 @@ HRESULT SaverApp::FrameStep() {
   return 0;
 }
 
+// A reset succeeds only while no default-pool object exists, so they all go first and come
+// back after it; a failed reset leaves them released and the next idle pass tries again.
+HRESULT SaverApp::ResetLostDevice() {
+  log.Write("Device was lost.");
+  log.Write("Try to restore.");
+  g_textureManager.ReleaseRenderTargets();
+  ReleaseDefaultPoolObjects();
+  const HRESULT hr = device->Reset(&presentParams);
+  if (FAILED(hr)) {
+    log.Write("Reset failed.");
+    return hr;
+  }
+  g_textureManager.RecreateRenderTargets();
+  RecreateDefaultPoolObjects(device);
+  RestoreDeviceStates(device);
+  frameParity = 1;
+  log.Write("Restore state to complete.");
+  log.Write("");
+  return hr;
+}
+
 // A fixed view from (0, 0, -1) towards the origin, up along y.
 HRESULT SaverApp::FrameMove(IDirect3DDevice8* target, float) {
-  D3DMATRIX view{};
-  view._11 = view._22 = view._33 = view._44 = 1.0f;
-  view._43 = 1.0f;
+  D3DXMATRIX view;
+  BuildViewMatrix(&view, D3DXVECTOR3(0.0f, 0.0f, -1.0f), D3DXVECTOR3(0.0f, 0.0f, 0.0f), D3DXVECTOR3(0.0f, 1.0f, 0.0f));
   target->SetTransform(D3DTS_VIEW, &view);
   return 0;
 }

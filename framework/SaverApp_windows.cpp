@@ -3,6 +3,7 @@
 
 #include "ProcAddress.h"
 #include "SaverApp.h"
+#include "TextureManager.h"
 
 namespace {
 
@@ -325,7 +326,9 @@ void SaverApp::ShutdownSaver() {
   log.Close();
 }
 
+// The textures go before the device that made them.
 HRESULT SaverApp::ReleaseAllTextures() {
+  g_textureManager.ReleaseAll();
   return 0;
 }
 

@@ -171,14 +171,17 @@ TEST_F(StartupTest, LogFilesByModeOnlyWithLoggingOn) {
   EXPECT_FALSE(Exists("Config_Log.txt"));
   TearDown();
 
+  // The enumeration logs its two lines (the first begins with a Cyrillic Es, byte 0xD1).
+  const std::string enumerated = "\xD1reate D3D complete\r\nEnumerate Device List complete\r\n";
   TestApp& a = Start({"/t"}, true);
-  EXPECT_EQ(ReadAll("Saver_Log.txt"), "Log started\r\n\r\nCreate Saver Window complete\r\n");
+  EXPECT_EQ(ReadAll("Saver_Log.txt"), "Log started\r\n\r\n" + enumerated + "Create Saver Window complete\r\n");
   a.ShutdownSaver();
-  EXPECT_EQ(ReadAll("Saver_Log.txt"), "Log started\r\n\r\nCreate Saver Window complete\r\n\r\nLog finished\r\n");
+  EXPECT_EQ(ReadAll("Saver_Log.txt"),
+            "Log started\r\n\r\n" + enumerated + "Create Saver Window complete\r\n\r\nLog finished\r\n");
   TearDown();
 
   Start({"/c"}, true);
-  EXPECT_EQ(ReadAll("Config_Log.txt"), "Log started\r\n\r\n");
+  EXPECT_EQ(ReadAll("Config_Log.txt"), "Log started\r\n\r\n" + enumerated);
 }
 
 TEST_F(StartupTest, SecondInstanceStartsNothing) {
