@@ -1,7 +1,9 @@
-// Leaks that LeakSanitizer should not report in programs of the layer: libraries that keep
-// allocations for the life of the process and are never shut down. D-Bus is started by SDL's
-// X11 driver (the layer never calls SDL_Quit while windows may exist); GTK, with fontconfig,
-// GLib and Pango, stays initialised once a message box has been shown.
+// Sanitizer settings of every program of the layer.
+//
+// Leaks that LeakSanitizer should not report: libraries that keep allocations for the life of
+// the process and are never shut down. D-Bus is started by SDL's X11 driver (the layer never
+// calls SDL_Quit while windows may exist); GTK, with fontconfig, GLib and Pango, stays
+// initialised once a message box has been shown; the GL driver, which the layer keeps loaded.
 #if defined(__SANITIZE_ADDRESS__)
 #define FENMARROW_LSAN 1
 #elif defined(__has_feature)
@@ -19,6 +21,21 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:libgtk-3.so\n"
          "leak:libgdk-3.so\n"
          "leak:libpango-1.0.so\n"
-         "leak:libpangoft2-1.0.so\n";
+         "leak:libpangoft2-1.0.so\n"
+         "leak:libEGL_mesa\n"
+         "leak:libGLX_mesa\n"
+         "leak:swrast_dri\n"
+         "leak:libgallium\n"
+         "leak:libLLVM\n"
+         "leak:libglapi\n"
+         "leak:libdrm\n"
+         "leak:libSDL2\n"
+         "leak:libX11\n";
 }
+
+// The sanitizer runtime of this compiler can take a dynamic TLS block of a library loaded at run
+// time (the GL driver's) for one of an old C library, and its leak check then crashes at exit
+// on the bogus range. Without the __tls_get_addr interception the check still scans static TLS,
+// stacks and globals.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
 #endif
