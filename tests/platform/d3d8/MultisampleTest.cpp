@@ -109,8 +109,8 @@ TEST_F(MultisampleTest, CheckAnswersAgreeWithCreateDevice) {
       }
       const bool depthToo = d3d_->CheckDeviceMultiSampleType(0, hal, D3DFMT_D24S8, FALSE, type) == D3D_OK;
       if (format == D3DFMT_X8R8G8B8 && t >= 2 && full == D3D_OK) list += " " + std::to_string(t);
-      EXPECT_EQ(TryCreate(WindowedParameters(16, 16, format, true, type)), full == D3D_OK && depthToo ? D3D_OK : D3DERR_INVALIDCALL)
-          << "format " << format << " type " << t;
+      const HRESULT wanted = full == D3D_OK && depthToo ? D3D_OK : D3DERR_INVALIDCALL;
+      EXPECT_EQ(TryCreate(WindowedParameters(16, 16, format, true, type)), wanted) << "format " << format << " type " << t;
     }
   }
   std::printf("multisample types offered for X8R8G8B8: %s\n", list.c_str());

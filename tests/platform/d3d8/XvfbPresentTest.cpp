@@ -1,5 +1,6 @@
 // On a real X server (Xvfb, started here): a device on a shown window presents its back
-// buffer into the window's client area, scaled to it, single-sampled and multisampled.
+// buffer into the window's client area, scaled to it: windowed and full screen, single-sampled
+// and multisampled.
 // Skipped without Xvfb or ImageMagick's import.
 #include <d3d8.h>
 #include <gtest/gtest.h>
@@ -86,22 +87,29 @@ TEST_F(XvfbPresentTest, BackBufferFillsTheShownWindow) {
 
   IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
   ASSERT_NE(d3d, nullptr);
-  std::vector<D3DMULTISAMPLE_TYPE> types = {D3DMULTISAMPLE_NONE};
-  for (int t = 2; t <= 16 && types.size() == 1; ++t)
-    if (d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, static_cast<D3DMULTISAMPLE_TYPE>(t)) ==
-        D3D_OK)
-      types.push_back(static_cast<D3DMULTISAMPLE_TYPE>(t));
-  for (D3DMULTISAMPLE_TYPE type : types) {
-    SCOPED_TRACE(testing::Message() << "multisample type " << type);
+  struct Setup {
+    D3DMULTISAMPLE_TYPE type;
+    BOOL windowed;
+    D3DCOLOR left;  // the colour of the back buffer's left half; the right half is blue
+  };
+  std::vector<Setup> setups = {{D3DMULTISAMPLE_NONE, TRUE, D3DCOLOR_XRGB(255, 0, 0)},
+                               {D3DMULTISAMPLE_NONE, FALSE, D3DCOLOR_XRGB(255, 255, 0)}};
+  for (int t = 2; t <= 16 && setups.size() == 2; ++t) {
+    const auto type = static_cast<D3DMULTISAMPLE_TYPE>(t);
+    if (d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, type) == D3D_OK)
+      setups.push_back({type, TRUE, D3DCOLOR_XRGB(0, 255, 0)});
+  }
+  for (const Setup& setup : setups) {
+    SCOPED_TRACE(testing::Message() << "multisample type " << setup.type << ", windowed " << setup.windowed);
     // Half the window's size: Present scales it up to the client area.
     D3DPRESENT_PARAMETERS p =
-        d3d8test::WindowedParameters(kClientWidth / 2, kClientHeight / 2, D3DFMT_X8R8G8B8, true, type);
+        d3d8test::WindowedParameters(kClientWidth / 2, kClientHeight / 2, D3DFMT_X8R8G8B8, true, setup.type);
     p.hDeviceWindow = window;
-    p.FullScreen_PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    p.Windowed = setup.windowed;
+    if (!setup.windowed) p.FullScreen_PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
     IDirect3DDevice8* device = nullptr;
     ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device), D3D_OK);
-    // Left half red, right half blue, a different pair for each device.
-    const D3DCOLOR left = type == D3DMULTISAMPLE_NONE ? D3DCOLOR_XRGB(255, 0, 0) : D3DCOLOR_XRGB(0, 255, 0);
+    const D3DCOLOR left = setup.left;
     const D3DRECT leftHalf{0, 0, static_cast<LONG>(p.BackBufferWidth / 2), static_cast<LONG>(p.BackBufferHeight)};
     for (int frame = 0; frame < 3; ++frame) {
       EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_XRGB(0, 0, 255), 1.0f, 0), D3D_OK);
@@ -128,7 +136,7 @@ TEST_F(XvfbPresentTest, BackBufferFillsTheShownWindow) {
   }
   EXPECT_EQ(d3d->Release(), 0u);
   DestroyWindow(window);
-  std::printf("presented into window %s with %zu multisample setting(s)\n", xid.c_str(), types.size());
+  std::printf("presented into window %s with %zu set-ups\n", xid.c_str(), setups.size());
 }
 
 }  // namespace
