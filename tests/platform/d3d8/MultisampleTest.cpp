@@ -98,8 +98,9 @@ class MultisampleTest : public DeviceTest {
 
 TEST_F(MultisampleTest, CheckAnswersAgreeWithCreateDevice) {
   const auto hal = D3DDEVTYPE_HAL;
-  std::string list = "NONE";
+  std::string list;
   for (D3DFORMAT format : {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5}) {
+    list += (format == D3DFMT_X8R8G8B8 ? " X8R8G8B8:" : " R5G6B5:");
     for (int t = 0; t <= 17; ++t) {
       const auto type = static_cast<D3DMULTISAMPLE_TYPE>(t);
       const HRESULT full = d3d_->CheckDeviceMultiSampleType(0, hal, format, FALSE, type);
@@ -108,12 +109,12 @@ TEST_F(MultisampleTest, CheckAnswersAgreeWithCreateDevice) {
         EXPECT_EQ(full, D3DERR_NOTAVAILABLE) << "type " << t;
       }
       const bool depthToo = d3d_->CheckDeviceMultiSampleType(0, hal, D3DFMT_D24S8, FALSE, type) == D3D_OK;
-      if (format == D3DFMT_X8R8G8B8 && t >= 2 && full == D3D_OK) list += " " + std::to_string(t);
+      if (full == D3D_OK) list += " " + std::to_string(t);
       const HRESULT wanted = full == D3D_OK && depthToo ? D3D_OK : D3DERR_INVALIDCALL;
       EXPECT_EQ(TryCreate(WindowedParameters(16, 16, format, true, type)), wanted) << "format " << format << " type " << t;
     }
   }
-  std::printf("multisample types offered for X8R8G8B8: %s\n", list.c_str());
+  std::printf("multisample types offered:%s\n", list.c_str());
   RecordProperty("offered", list);
   // Direct3D's conditions on a multisampled swap chain.
   if (offered_ == kNone) return;
