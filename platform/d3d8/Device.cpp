@@ -6,6 +6,7 @@
 
 #include "Capture.h"
 #include "Debug.h"
+#include "Direct3D8.h"
 #include "FrameClock.h"
 #include "SdlVideo.h"
 #include "Trace.h"
@@ -221,6 +222,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* p) {
              p ? static_cast<int>(p->BackBufferFormat) : 0);
   if (p == nullptr) return D3DERR_INVALIDCALL;
   if (lost_ && lostChecks_ < 2) return D3DERR_DEVICELOST;
+  if (!MultisampleAllowed(*p)) return D3DERR_INVALIDCALL;
   for (Tracked* t = tracked_; t != nullptr; t = t->next_) {
     if (t->Pool() == D3DPOOL_DEFAULT && t != backBuffer_ && t != autoDepth_) {
       WARN("d3d8", "Reset with default-pool resources alive");
@@ -251,6 +253,9 @@ HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND destW
   MakeCurrent();
   int w = 0, h = 0;
   context_->DrawableSize(&w, &h);
+  if (backBuffer_->GlMultisampleColor() != 0)
+    backend_->Resolve(backBuffer_->GlMultisampleColor(), backBuffer_->GlTexture(), backBuffer_->Width(),
+                      backBuffer_->Height());
   backend_->Present(backBuffer_->GlTexture(), gamma_, w, h);
   context_->Swap();
   if (!captureDir_.empty() && (framesPresented_ % captureEvery_) == 0) CaptureFrame();

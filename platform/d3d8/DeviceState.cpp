@@ -139,6 +139,7 @@ uint32_t DirtyGroupFromRenderState(D3DRENDERSTATETYPE state) {
     case D3DRS_FILLMODE:
     case D3DRS_SHADEMODE:
     case D3DRS_COLORWRITEENABLE:
+    case D3DRS_MULTISAMPLEANTIALIAS:
       return kDirtyRaster;
     case D3DRS_CLIPPLANEENABLE:
     case D3DRS_CLIPPING:

@@ -32,6 +32,7 @@ void Device::BindRenderTargets(Surface* color, Surface* depth) {
   d3d8gl::DrawTarget target;
   target.colorTexture = color->GlTexture();
   target.colorLevel = color->Level();
+  target.colorRenderbuffer = color->GlMultisampleColor();
   target.depthRenderbuffer = depth != nullptr ? depth->GlRenderbuffer() : 0;
   target.width = color->Width();
   target.height = color->Height();
@@ -53,7 +54,7 @@ HRESULT Device::SetRenderTarget(IDirect3DSurface8* renderTarget, IDirect3DSurfac
   if (color->Kind() == SurfaceKind::TextureLevel && !color->Container()->IsRenderTarget()) return D3DERR_INVALIDCALL;
   if (depth != nullptr &&
       (depth->Owner() != this || depth->Kind() != SurfaceKind::DepthStencil || depth->Width() < color->Width() ||
-       depth->Height() < color->Height()))
+       depth->Height() < color->Height() || depth->MultiSample() != color->MultiSample()))
     return D3DERR_INVALIDCALL;
   BindRenderTargets(color, depth);
   return D3D_OK;

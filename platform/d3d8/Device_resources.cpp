@@ -5,6 +5,7 @@
 #include "Device.h"
 #include "Trace.h"
 #include "VertexShaderTranslator.h"
+#include "gl/Multisample.h"
 
 namespace d3d8impl {
 namespace {
@@ -79,6 +80,9 @@ HRESULT Device::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3
   *surface = nullptr;
   if (width == 0 || height == 0 || width > kMaxTextureSize || height > kMaxTextureSize || !IsRenderTargetFormat(format))
     return D3DERR_INVALIDCALL;
+  if (!d3d8gl::MultisampleTypeOffered(format, multiSample)) return D3DERR_INVALIDCALL;
+  // A multisample surface cannot be locked, in Direct3D as here.
+  if (multiSample != D3DMULTISAMPLE_NONE && lockable) return D3DERR_INVALIDCALL;
   *surface = new Surface(this, SurfaceKind::RenderTarget, format, width, height, D3DPOOL_DEFAULT, nullptr, 0, multiSample);
   return D3D_OK;
 }
@@ -91,6 +95,7 @@ HRESULT Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT for
   *surface = nullptr;
   if (width == 0 || height == 0 || width > kMaxTextureSize || height > kMaxTextureSize || !IsDepthFormat(format))
     return D3DERR_INVALIDCALL;
+  if (!d3d8gl::MultisampleTypeOffered(format, multiSample)) return D3DERR_INVALIDCALL;
   *surface = new Surface(this, SurfaceKind::DepthStencil, format, width, height, D3DPOOL_DEFAULT, nullptr, 0, multiSample);
   return D3D_OK;
 }

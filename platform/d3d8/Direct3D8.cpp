@@ -11,6 +11,7 @@
 #include "Formats.h"
 #include "Resources.h"
 #include "SdlVideo.h"
+#include "gl/Multisample.h"
 
 namespace d3d8impl {
 
@@ -87,6 +88,14 @@ void FillDeviceCaps(UINT adapter, D3DCAPS8* c) {
   c->MaxVertexShaderConst = kVsConstants;
   c->PixelShaderVersion = 0;
   c->MaxPixelShaderValue = 1.0f;
+}
+
+bool MultisampleAllowed(const D3DPRESENT_PARAMETERS& p) {
+  if (p.MultiSampleType == D3DMULTISAMPLE_NONE) return true;
+  if (p.SwapEffect != D3DSWAPEFFECT_DISCARD || (p.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) != 0) return false;
+  const D3DFORMAT color = p.BackBufferFormat == D3DFMT_UNKNOWN ? D3DFMT_X8R8G8B8 : p.BackBufferFormat;
+  if (!d3d8gl::MultisampleTypeOffered(color, p.MultiSampleType)) return false;
+  return !p.EnableAutoDepthStencil || d3d8gl::MultisampleTypeOffered(p.AutoDepthStencilFormat, p.MultiSampleType);
 }
 
 Direct3D8::Direct3D8(std::vector<Adapter> adapters) : adapters_(std::move(adapters)) {}
@@ -167,12 +176,16 @@ HRESULT Direct3D8::CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT ad
   return ok ? D3D_OK : D3DERR_NOTAVAILABLE;
 }
 
-HRESULT Direct3D8::CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DFORMAT surfaceFormat, BOOL,
+HRESULT Direct3D8::CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DFORMAT surfaceFormat, BOOL windowed,
                                               D3DMULTISAMPLE_TYPE multiSampleType) {
   if (!ValidAdapter(adapter, type)) return D3DERR_INVALIDCALL;
   if (!IsRenderTargetFormat(surfaceFormat) && !IsDepthFormat(surfaceFormat)) return D3DERR_NOTAVAILABLE;
-  // The back buffer is drawn single-sampled; only "none" is offered.
-  return multiSampleType == D3DMULTISAMPLE_NONE ? D3D_OK : D3DERR_NOTAVAILABLE;
+  // Full screen, the back buffer is a display format; a window's may be any render-target format.
+  if (!windowed && IsRenderTargetFormat(surfaceFormat) && !IsDisplayFormat(surfaceFormat) &&
+      surfaceFormat != D3DFMT_A8R8G8B8)
+    return D3DERR_NOTAVAILABLE;
+  // Either way the back buffer is a framebuffer object of ours, so the same types are offered.
+  return d3d8gl::MultisampleTypeOffered(surfaceFormat, multiSampleType) ? D3D_OK : D3DERR_NOTAVAILABLE;
 }
 
 HRESULT Direct3D8::CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat,
@@ -201,7 +214,7 @@ HRESULT Direct3D8::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow,
     return D3DERR_INVALIDCALL;
   if (p->BackBufferFormat != D3DFMT_UNKNOWN && !IsRenderTargetFormat(p->BackBufferFormat)) return D3DERR_INVALIDCALL;
   if (p->EnableAutoDepthStencil && !IsDepthFormat(p->AutoDepthStencilFormat)) return D3DERR_INVALIDCALL;
-  if (p->MultiSampleType != D3DMULTISAMPLE_NONE) return D3DERR_INVALIDCALL;
+  if (!MultisampleAllowed(*p)) return D3DERR_INVALIDCALL;
   if (!p->Windowed && (p->BackBufferWidth == 0 || p->BackBufferHeight == 0)) return D3DERR_INVALIDCALL;
   if (focusWindow == nullptr && p->hDeviceWindow == nullptr) return D3DERR_INVALIDCALL;
   Device* d = new Device(this, adapter, focusWindow, behaviorFlags);

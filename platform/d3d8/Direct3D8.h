@@ -24,6 +24,11 @@ std::vector<D3DDISPLAYMODE> ModesForDisplay(UINT desktopWidth, UINT desktopHeigh
 // Capabilities of the layer's HAL device.
 void FillDeviceCaps(UINT adapter, D3DCAPS8* caps);
 
+// Whether present parameters' multisample type can be had: NONE always; another type only with
+// SwapEffect DISCARD, a back buffer that is not lockable, and when the back-buffer format (the
+// desktop's for UNKNOWN) and the automatic depth format both offer it.
+bool MultisampleAllowed(const D3DPRESENT_PARAMETERS& parameters);
+
 class Direct3D8 final : public IDirect3D8 {
  public:
   explicit Direct3D8(std::vector<Adapter> adapters);

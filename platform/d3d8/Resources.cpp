@@ -6,6 +6,7 @@
 #include "Device.h"
 #include "Formats.h"
 #include "gl/GlResources.h"
+#include "gl/Multisample.h"
 
 namespace d3d8impl {
 
@@ -60,9 +61,12 @@ Surface::Surface(Device* device, SurfaceKind kind, D3DFORMAT format, UINT width,
     case SurfaceKind::BackBuffer:
     case SurfaceKind::RenderTarget:
       glTexture_ = d3d8gl::CreateTexture2D(format, width, height, 1);
+      // Drawn into the multisample buffer; the texture receives the resolved image.
+      if (multiSample != D3DMULTISAMPLE_NONE)
+        glRenderbuffer_ = d3d8gl::CreateMultisampleColorRenderbuffer(format, width, height, multiSample);
       break;
     case SurfaceKind::DepthStencil:
-      glRenderbuffer_ = d3d8gl::CreateDepthRenderbuffer(width, height);
+      glRenderbuffer_ = d3d8gl::CreateDepthRenderbuffer(width, height, multiSample == D3DMULTISAMPLE_NONE ? 0 : multiSample);
       break;
     case SurfaceKind::Image:
       lockCopy_.assign(static_cast<size_t>(width) * height * BytesPerPixelFromFormat(format), 0);
@@ -148,7 +152,9 @@ bool Surface::Readable() const {
 
 HRESULT Surface::LockRect(D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags) {
   if (container_ != nullptr && !container_->IsRenderTarget()) return container_->LockRect(level_, lockedRect, rect, flags);
-  if (lockedRect == nullptr || locked_ || kind_ == SurfaceKind::DepthStencil) return D3DERR_INVALIDCALL;
+  // A multisample surface has no pixels to hand out, as in Direct3D.
+  if (lockedRect == nullptr || locked_ || kind_ == SurfaceKind::DepthStencil || multiSample_ != D3DMULTISAMPLE_NONE)
+    return D3DERR_INVALIDCALL;
   RECT area;
   if (!LockArea(rect, width_, height_, &area)) return D3DERR_INVALIDCALL;
   const UINT bpp = BytesPerPixelFromFormat(format_);

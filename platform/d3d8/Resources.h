@@ -74,6 +74,9 @@ class Surface final : public IDirect3DSurface8, public Tracked {
   // The GL texture drawn into (colour kinds) and the depth renderbuffer (depth kind).
   uint32_t GlTexture() const;
   uint32_t GlRenderbuffer() const { return glRenderbuffer_; }
+  D3DMULTISAMPLE_TYPE MultiSample() const { return multiSample_; }
+  // Colour kinds with a multisample type: the renderbuffer drawn into (glRenderbuffer_), else 0.
+  uint32_t GlMultisampleColor() const { return kind_ == SurfaceKind::DepthStencil ? 0 : glRenderbuffer_; }
 
  private:
   bool Readable() const;
@@ -86,7 +89,7 @@ class Surface final : public IDirect3DSurface8, public Tracked {
   std::atomic<ULONG> refs_{0};
   bool implicit_ = false;
   uint32_t glTexture_ = 0;       // own texture of back buffers and render targets
-  uint32_t glRenderbuffer_ = 0;  // depth-stencil
+  uint32_t glRenderbuffer_ = 0;  // depth-stencil, or a colour kind's multisample buffer
   std::vector<uint8_t> lockCopy_;  // image surfaces keep their pixels here; others while locked
   bool locked_ = false;
   RECT lockRect_{};

@@ -152,11 +152,15 @@ bool Backend::Init() {
 
 uint32_t Backend::FramebufferFor(const DrawTarget& t) {
   for (const FramebufferEntry& f : framebuffers_)
-    if (f.colorTexture == t.colorTexture && f.colorLevel == t.colorLevel && f.depth == t.depthRenderbuffer) return f.fbo;
+    if (f.colorTexture == t.colorTexture && f.colorLevel == t.colorLevel && f.colorRenderbuffer == t.colorRenderbuffer &&
+        f.depth == t.depthRenderbuffer)
+      return f.fbo;
   GLuint fbo = 0;
   glGenFramebuffers(1, &fbo);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-  if (t.colorTexture)
+  if (t.colorRenderbuffer)
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.colorRenderbuffer);
+  else if (t.colorTexture)
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.colorTexture,
                            static_cast<GLint>(t.colorLevel));
   if (t.depthRenderbuffer)
@@ -164,7 +168,7 @@ uint32_t Backend::FramebufferFor(const DrawTarget& t) {
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) ERR("d3d8", "incomplete framebuffer");
   cache_.Invalidate();
   cache_.BindVertexArray(vao_);
-  framebuffers_.push_back({t.colorTexture, t.colorLevel, t.depthRenderbuffer, fbo});
+  framebuffers_.push_back({t.colorTexture, t.colorLevel, t.colorRenderbuffer, t.depthRenderbuffer, fbo});
   return fbo;
 }
 
@@ -180,7 +184,8 @@ void Backend::ForgetFramebuffersNaming(uint32_t texture, uint32_t renderbuffer) 
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
   for (size_t i = 0; i < framebuffers_.size();) {
     const FramebufferEntry& f = framebuffers_[i];
-    if ((texture != 0 && f.colorTexture == texture) || (renderbuffer != 0 && f.depth == renderbuffer)) {
+    if ((texture != 0 && f.colorTexture == texture) ||
+        (renderbuffer != 0 && (f.depth == renderbuffer || f.colorRenderbuffer == renderbuffer))) {
       if (static_cast<GLuint>(bound) == framebuffers_[i].fbo) glBindFramebuffer(GL_FRAMEBUFFER, 0);
       glDeleteFramebuffers(1, &framebuffers_[i].fbo);
       framebuffers_.erase(framebuffers_.begin() + static_cast<long>(i));
@@ -282,6 +287,7 @@ void Backend::ApplyRaster(const DeviceState& s) {
   cache_.CullFace(GL_BACK);
   cache_.FrontFace(cull == D3DCULL_CW ? GL_CW : GL_CCW);
   cache_.PolygonMode(GlPolygonModeFromD3dFill(rs[D3DRS_FILLMODE]));
+  cache_.Enable(GL_MULTISAMPLE, rs[D3DRS_MULTISAMPLEANTIALIAS] != FALSE);
   const DWORD mask = rs[D3DRS_COLORWRITEENABLE];
   cache_.ColorMask(mask & 1, mask & 2, mask & 4, mask & 8);
 }
@@ -635,6 +641,24 @@ void Backend::UploadGammaRamp(const D3DGAMMARAMP& ramp) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   uploadedRamp_ = ramp;
   rampUploaded_ = true;
+}
+
+void Backend::Resolve(uint32_t multisampleColor, uint32_t colorTexture, UINT width, UINT height) {
+  DrawTarget from;
+  from.colorRenderbuffer = multisampleColor;
+  DrawTarget to;
+  to.colorTexture = colorTexture;
+  const GLuint readFbo = FramebufferFor(from);
+  const GLuint drawFbo = FramebufferFor(to);
+  cache_.Enable(GL_SCISSOR_TEST, false);  // the blit is scissored too
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo);
+  const GLint w = static_cast<GLint>(width), h = static_cast<GLint>(height);
+  glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  // Both bindings changed behind the cache's back.
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  cache_.Invalidate();
+  cache_.BindVertexArray(vao_);
 }
 
 void Backend::Present(uint32_t colorTexture, const D3DGAMMARAMP& ramp, int drawableWidth, int drawableHeight) {

@@ -27,10 +27,13 @@ namespace d3d8gl {
 
 struct Program;
 
-// Where drawing goes: a texture level (colour) and a depth renderbuffer (0 for none).
+// Where drawing goes: a texture level (colour) and a depth renderbuffer (0 for none). A
+// multisample target draws into colorRenderbuffer instead; the texture then receives the
+// resolved image (Backend::Resolve).
 struct DrawTarget {
   uint32_t colorTexture = 0;
   UINT colorLevel = 0;
+  uint32_t colorRenderbuffer = 0;
   uint32_t depthRenderbuffer = 0;
   UINT width = 0, height = 0;
 };
@@ -66,6 +69,9 @@ class Backend {
   bool Draw(d3d8impl::DeviceState& state, const DrawCall& call);
   // Streams `size` bytes for a draw from user memory; returns the buffer they are in.
   uint32_t Stream(const void* bytes, UINT size);
+  // Copies a multisample colour renderbuffer, averaged, into level 0 of a texture of the
+  // same size and storage.
+  void Resolve(uint32_t multisampleColor, uint32_t colorTexture, UINT width, UINT height);
   void Present(uint32_t colorTexture, const D3DGAMMARAMP& ramp, int drawableWidth, int drawableHeight);
   // Forget framebuffers that name a deleted texture or renderbuffer.
   void ForgetTexture(uint32_t texture);
@@ -99,7 +105,7 @@ class Backend {
   uint32_t enabledAttributes_ = 0;
   DrawTarget target_;
   struct FramebufferEntry {
-    uint32_t colorTexture, colorLevel, depth;
+    uint32_t colorTexture, colorLevel, colorRenderbuffer, depth;
     GLuint fbo;
   };
   std::vector<FramebufferEntry> framebuffers_;

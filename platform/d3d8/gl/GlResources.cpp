@@ -80,14 +80,27 @@ void DeleteBuffer(uint32_t buffer) {
   if (name != 0) glDeleteBuffers(1, &name);
 }
 
-uint32_t CreateDepthRenderbuffer(UINT width, UINT height) {
+namespace {
+
+GLuint CreateRenderbuffer(GLenum storage, UINT width, UINT height, UINT samples) {
   GLuint name = 0;
   glGenRenderbuffers(1, &name);
   glBindRenderbuffer(GL_RENDERBUFFER, name);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(width),
-                        static_cast<GLsizei>(height));
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, static_cast<GLsizei>(samples), storage,
+                                   static_cast<GLsizei>(width), static_cast<GLsizei>(height));
   glBindRenderbuffer(GL_RENDERBUFFER, 0);
   return name;
+}
+
+}  // namespace
+
+uint32_t CreateDepthRenderbuffer(UINT width, UINT height, UINT samples) {
+  return CreateRenderbuffer(GL_DEPTH24_STENCIL8, width, height, samples);
+}
+
+uint32_t CreateMultisampleColorRenderbuffer(D3DFORMAT format, UINT width, UINT height, UINT samples) {
+  const GLenum storage = GlTextureFormatFromD3dFormat(format).internalFormat;
+  return storage != 0 ? CreateRenderbuffer(storage, width, height, samples) : 0;
 }
 
 void DeleteRenderbuffer(uint32_t renderbuffer) {

@@ -20,8 +20,12 @@ uint32_t CreateBuffer(UINT size);
 void UploadBuffer(uint32_t buffer, UINT offset, UINT size, const void* bytes);
 void DeleteBuffer(uint32_t buffer);
 
-// Depth and stencil for a depth format (all stored as 24-bit depth with 8-bit stencil).
-uint32_t CreateDepthRenderbuffer(UINT width, UINT height);
+// Depth and stencil for a depth format (all stored as 24-bit depth with 8-bit stencil);
+// `samples` 0 for a single-sampled one, else the multisample type's count.
+uint32_t CreateDepthRenderbuffer(UINT width, UINT height, UINT samples = 0);
+// A multisample colour renderbuffer of a render-target format's storage with `samples`
+// samples; 0 when the format has no GL form.
+uint32_t CreateMultisampleColorRenderbuffer(D3DFORMAT format, UINT width, UINT height, UINT samples);
 void DeleteRenderbuffer(uint32_t renderbuffer);
 
 // Reads a rectangle of a texture level drawn into by the device (row 0 at the top) into

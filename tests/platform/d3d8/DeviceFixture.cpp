@@ -1,5 +1,8 @@
 #include "DeviceFixture.h"
 
+#include <png.h>
+#include <stdlib.h>
+
 #include <cstring>
 
 namespace d3d8test {
@@ -10,7 +13,8 @@ void DeviceTest::SetUp() {
   CreateDevice(kSize, kSize, D3DFMT_X8R8G8B8, true);
 }
 
-void DeviceTest::CreateDevice(UINT width, UINT height, D3DFORMAT format, bool depth) {
+D3DPRESENT_PARAMETERS WindowedParameters(UINT width, UINT height, D3DFORMAT format, bool depth,
+                                         D3DMULTISAMPLE_TYPE multiSample) {
   D3DPRESENT_PARAMETERS p{};
   p.BackBufferWidth = width;
   p.BackBufferHeight = height;
@@ -20,7 +24,13 @@ void DeviceTest::CreateDevice(UINT width, UINT height, D3DFORMAT format, bool de
   p.Windowed = TRUE;
   p.EnableAutoDepthStencil = depth ? TRUE : FALSE;
   p.AutoDepthStencilFormat = D3DFMT_D24S8;
+  p.MultiSampleType = multiSample;
   p.hDeviceWindow = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1000));
+  return p;
+}
+
+void DeviceTest::CreateDevice(UINT width, UINT height, D3DFORMAT format, bool depth, D3DMULTISAMPLE_TYPE multiSample) {
+  D3DPRESENT_PARAMETERS p = WindowedParameters(width, height, format, depth, multiSample);
   ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, p.hDeviceWindow, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device_),
             D3D_OK);
 }
@@ -88,6 +98,34 @@ IDirect3DTexture8* DeviceTest::MakeTexture(UINT width, UINT height, D3DFORMAT fo
 
 IDirect3DTexture8* DeviceTest::SolidTexture(D3DCOLOR color) {
   return MakeTexture(4, 4, D3DFMT_A8R8G8B8, [color](UINT, UINT, uint8_t* p) { std::memcpy(p, &color, 4); });
+}
+
+std::string TempDir() {
+  char pattern[] = "/tmp/d3d8testXXXXXX";
+  const char* dir = mkdtemp(pattern);
+  return dir != nullptr ? dir : "/tmp";
+}
+
+bool ReadPngRgb(const std::string& path, std::vector<uint8_t>* rgb, UINT* width, UINT* height) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_RGB;
+  rgb->assign(PNG_IMAGE_SIZE(image), 0);
+  if (!png_image_finish_read(&image, nullptr, rgb->data(), 0, nullptr)) return false;
+  *width = image.width;
+  *height = image.height;
+  return true;
+}
+
+bool PngPixel(const std::string& path, int x, int y, int rgb[3]) {
+  std::vector<uint8_t> pixels;
+  UINT w = 0, h = 0;
+  if (!ReadPngRgb(path, &pixels, &w, &h) || x < 0 || y < 0 || static_cast<UINT>(x) >= w || static_cast<UINT>(y) >= h)
+    return false;
+  const uint8_t* p = pixels.data() + (static_cast<size_t>(y) * w + static_cast<size_t>(x)) * 3;
+  for (int i = 0; i < 3; ++i) rgb[i] = p[i];
+  return true;
 }
 
 }  // namespace d3d8test

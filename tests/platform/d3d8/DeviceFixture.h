@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace d3d8test {
@@ -23,6 +24,11 @@ struct Rgba {
   int r, g, b, a;
 };
 
+// Present parameters of the fixture's devices: a windowed swap chain with a D24S8 depth buffer
+// when `depth`, on a window handle that is no real window (headless drawing).
+D3DPRESENT_PARAMETERS WindowedParameters(UINT width, UINT height, D3DFORMAT format, bool depth,
+                                         D3DMULTISAMPLE_TYPE multiSample = D3DMULTISAMPLE_NONE);
+
 class DeviceTest : public ::testing::Test {
  protected:
   static constexpr UINT kSize = 64;
@@ -31,7 +37,8 @@ class DeviceTest : public ::testing::Test {
   void TearDown() override;
 
   // Creates the device with the given back-buffer parameters (called by SetUp with defaults).
-  void CreateDevice(UINT width, UINT height, D3DFORMAT format, bool depth);
+  void CreateDevice(UINT width, UINT height, D3DFORMAT format, bool depth,
+                    D3DMULTISAMPLE_TYPE multiSample = D3DMULTISAMPLE_NONE);
   void ReleaseDevice();
 
   // Pixel (x, y) of the back buffer, row 0 at the top.
@@ -49,6 +56,13 @@ class DeviceTest : public ::testing::Test {
   IDirect3D8* d3d_ = nullptr;
   IDirect3DDevice8* device_ = nullptr;
 };
+
+// A new empty folder under /tmp (for frame captures).
+std::string TempDir();
+// Red, green and blue of every pixel of a PNG file, rows from the top; false when unreadable.
+bool ReadPngRgb(const std::string& path, std::vector<uint8_t>* rgb, UINT* width, UINT* height);
+// Red, green and blue of pixel (x, y) of a PNG file.
+bool PngPixel(const std::string& path, int x, int y, int rgb[3]);
 
 // Expects pixel channels within `tolerance` of the wanted colour, naming the caller's line.
 #define EXPECT_PIXEL_NEAR(pixel, r_, g_, b_, tolerance)                                                \

@@ -1,5 +1,4 @@
 // Render targets, the gamma ramp at Present, device loss and reset, and the call trace.
-#include <png.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -125,25 +124,6 @@ TEST_F(TargetTest, SetRenderTargetRefusesWhatIsNoColourTarget) {
   level->Release();
   depth->Release();
   plain->Release();
-}
-
-std::string TempDir() {
-  char pattern[] = "/tmp/d3d8testXXXXXX";
-  const char* dir = mkdtemp(pattern);
-  return dir != nullptr ? dir : "/tmp";
-}
-
-// Red, green and blue of pixel (x, y) of a PNG file.
-bool PngPixel(const std::string& path, int x, int y, int rgb[3]) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return false;
-  const uint8_t* p = pixels.data() + (static_cast<size_t>(y) * image.width + x) * 3;
-  for (int i = 0; i < 3; ++i) rgb[i] = p[i];
-  return true;
 }
 
 TEST_F(TargetTest, GammaRampAppliesToTheShownFrameOnly) {

@@ -2,47 +2,25 @@
 // size, and the preview child inside a host window shows the bitmap. Skipped without Xvfb.
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "EmbeddedResources.h"
 #include "PreviewPainter.h"
+#include "XvfbServer.h"
 
 // Last: X11's macros (None, Bool, Status) would break the headers above.
 #include <X11/Xlib.h>
 
-extern char** environ;
-
 namespace {
 
-pid_t g_xvfb = -1;
+testsupport::XvfbServer g_xvfb;
 std::string g_display;
-std::string g_runtime;
-
-bool OnPath(const char* program) {
-  std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
-
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
-  pclose(pipe);
-  return out;
-}
+using testsupport::CommandOutput;
+using testsupport::OnPath;
 
 void Pump(int ms) {
   for (int i = 0; i < ms / 5; ++i) {
@@ -55,54 +33,9 @@ void Pump(int ms) {
 class XvfbTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!OnPath("Xvfb")) return;
-    // Xvfb picks a free display itself and writes its number to the pipe once it is ready,
-    // so tests that start servers at the same time never meet.
-    int ready[2];
-    if (pipe(ready) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, ready[0]);  // first: it may be descriptor 3
-    posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
-    char* argv[] = {const_cast<char*>("Xvfb"), const_cast<char*>("-displayfd"), const_cast<char*>("3"),
-                    const_cast<char*>("-screen"), const_cast<char*>("0"), const_cast<char*>("1024x768x24"),
-                    const_cast<char*>("-nolisten"), const_cast<char*>("tcp"), nullptr};
-    bool started = posix_spawnp(&g_xvfb, "Xvfb", &actions, nullptr, argv, environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(ready[1]);
-    std::string number;
-    pollfd wait{ready[0], POLLIN, 0};
-    while (started && poll(&wait, 1, 10000) == 1) {
-      char c = 0;
-      if (read(ready[0], &c, 1) != 1 || c == '\n') break;
-      number += c;
-    }
-    close(ready[0]);
-    if (number.empty()) {
-      if (started) {
-        kill(g_xvfb, SIGTERM);
-        waitpid(g_xvfb, nullptr, 0);
-      }
-      g_xvfb = -1;
-      return;
-    }
-    g_display = ":" + number;
-    setenv("DISPLAY", g_display.c_str(), 1);
-    unsetenv("WAYLAND_DISPLAY");
-    // Our windows stay out of the sight of savers that really run on this machine.
-    char runtime[] = "/tmp/win32_xvfb_XXXXXX";
-    if (mkdtemp(runtime) != nullptr) {
-      g_runtime = runtime;
-      setenv("XDG_RUNTIME_DIR", runtime, 1);
-    }
+    if (g_xvfb.Start()) g_display = g_xvfb.Display();
   }
-  static void TearDownTestSuite() {
-    if (g_xvfb > 0) {
-      kill(g_xvfb, SIGTERM);
-      waitpid(g_xvfb, nullptr, 0);
-    }
-    if (!g_runtime.empty()) std::filesystem::remove_all(g_runtime);
-  }
+  static void TearDownTestSuite() { g_xvfb.Stop(); }
   void SetUp() override {
     if (g_display.empty()) GTEST_SKIP() << "Xvfb is not available";
   }
@@ -121,7 +54,7 @@ TEST_F(XvfbTest, TestWindowAppearsWithCaptionAndClientArea) {
                                 r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(window, nullptr);
   Pump(300);
-  std::string info = Output("xwininfo -display " + g_display + " -name 'Layer Test Window' 2>&1");
+  std::string info = CommandOutput("xwininfo -display " + g_display + " -name 'Layer Test Window' 2>&1");
   EXPECT_NE(info.find("Width: 600"), std::string::npos) << info;
   EXPECT_NE(info.find("Height: 400"), std::string::npos) << info;
   EXPECT_NE(info.find("Map State: IsViewable"), std::string::npos) << info;
@@ -168,7 +101,7 @@ TEST_F(XvfbTest, PreviewChildShowsTheBitmapInsideItsHost) {
   ASSERT_NE(preview, nullptr);
   Pump(300);
 
-  std::string pixels = Output("import -display " + g_display + " -window " + std::to_string(host) +
+  std::string pixels = CommandOutput("import -display " + g_display + " -window " + std::to_string(host) +
                            " -crop 3x1+0+0 -depth 8 txt:- 2>&1");
   EXPECT_NE(pixels.find("0,0: (255,0,0"), std::string::npos) << pixels;
   EXPECT_NE(pixels.find("1,0: (0,0,255"), std::string::npos) << pixels;
