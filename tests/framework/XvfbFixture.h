@@ -4,23 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <string>
 
 #include "Processes.h"
+#include "XvfbServer.h"
 #include "TestApp.h"
 
 namespace fenmarrow_test {
-
-// A display number with neither a socket nor a lock file.
-inline int FreeDisplayNumber() {
-  for (int n = 87; n < 200; ++n) {
-    if (!Exists("/tmp/.X11-unix/X" + std::to_string(n)) && !Exists("/tmp/.X" + std::to_string(n) + "-lock")) {
-      return n;
-    }
-  }
-  return -1;
-}
 
 class XvfbTest : public ::testing::Test {
  protected:
@@ -28,29 +21,29 @@ class XvfbTest : public ::testing::Test {
     if (!OnPath("Xvfb") || !OnPath("xwininfo")) {
       GTEST_SKIP() << "Xvfb or xwininfo is not installed";
     }
-    const int number = FreeDisplayNumber();
-    ASSERT_GE(number, 0);
-    display = ":" + std::to_string(number);
-    server = Spawn({"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-    ASSERT_GT(server, 0);
-    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-    for (int i = 0; i < 500 && !Exists(socket); ++i) {
-      usleep(10000);
-    }
-    ASSERT_TRUE(Exists(socket)) << "Xvfb did not come up on " << display;
+    // The server reports its display only once it takes connections.
+    ASSERT_TRUE(xvfb.Start()) << "Xvfb did not come up";
+    display = xvfb.Display();
     folder = MakeTempFolder("xvfb");
   }
   void TearDown() override {
     Stop(saver);
-    Stop(server);
+    xvfb.Stop();
   }
 
-  // The saver's window as xwininfo reports it, once it exists (empty after a few seconds).
+  // The saver's window as xwininfo reports it, once it exists (empty when the saver ends first
+  // or nothing shows within 30 s, which a loaded machine may need for its first GL start).
   std::string WaitForSaverWindow() {
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 300; ++i) {
       const std::string info = Capture("xwininfo -display " + display + " -name 'Corvessa 3D SS' 2>/dev/null");
       if (info.find("Width:") != std::string::npos) {
         return info;
+      }
+      int status = 0;
+      if (saver > 0 && waitpid(saver, &status, WNOHANG) == saver) {
+        ADD_FAILURE() << "the saver ended before its window showed, status " << status;
+        saver = -1;
+        return {};
       }
       usleep(100000);
     }
@@ -59,7 +52,7 @@ class XvfbTest : public ::testing::Test {
 
   std::string display;
   std::string folder;
-  pid_t server = -1;
+  testsupport::XvfbServer xvfb;
   pid_t saver = -1;
 };
 
