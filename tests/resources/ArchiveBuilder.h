@@ -4,12 +4,26 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "MediaArchive.h"
 
 namespace archive_test {
+
+// The whole file, or nothing when it cannot be read.
+inline std::vector<uint8_t> ReadFile(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    uint8_t chunk[65536];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+    std::fclose(f);
+  }
+  return bytes;
+}
+
 
 inline uint32_t Crc32(const uint8_t* data, size_t size) {
   Crc32InitTable();

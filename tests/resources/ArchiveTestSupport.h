@@ -18,17 +18,6 @@ inline std::vector<uint8_t> Text(const char* s) { return std::vector<uint8_t>(s,
 
 inline std::string RarPath(const std::string& file) { return std::string(FENMARROW_TESTDATA_DIR) + "/rar/" + file; }
 
-inline std::vector<uint8_t> ReadFile(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    uint8_t chunk[65536];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-    std::fclose(f);
-  }
-  return bytes;
-}
-
 struct Extracted {
   int result = -1;
   bool nullData = false;
