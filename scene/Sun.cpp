@@ -118,10 +118,11 @@ SunPlacement Sun::Place(const D3DXMATRIX& world, const D3DXMATRIX& view, const D
   D3DXMATRIX worldView;
   MatrixMultiply(&worldView, &world, &turned);
   const D3DXVECTOR3 v = TransformPoint(sun, worldView);
-  // Negative behind the viewer; NaN when the sun sits on the eye.
+  // Negative behind the viewer; NaN when the sun sits on the eye. Straight behind it the angle
+  // is -0, which is not below 0, so the depth itself decides there.
   placement.angleFromView =
       static_cast<float>(std::atan(std::sqrt(v.x * v.x + v.y * v.y) / v.z) / kRadiansPerDegree);
-  if (!(placement.angleFromView >= 0.0f && placement.angleFromView <= maxAngle)) return placement;
+  if (!(v.z > 0.0f && placement.angleFromView >= 0.0f && placement.angleFromView <= maxAngle)) return placement;
 
   D3DXMATRIX clip;
   MatrixMultiply(&clip, &worldView, &projection);

@@ -2,6 +2,8 @@
 // colours, against values worked out by hand; and what is not drawn.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "SceneViews.h"
 #include "Sun.h"
 
@@ -74,6 +76,12 @@ TEST(SunPlacement, NothingBehindTheViewerOrPastTheMaximumAngle) {
     const SunPlacement at = sun.Place(Identity(), ViewAlong(D3DXVECTOR3(0, 0, 0), c.yaw, c.pitch), SceneProjection());
     EXPECT_FALSE(at.visible);
   }
+  // Exactly behind the viewer the angle comes out as -0, which is not below 0.
+  D3DXMATRIX onTheAxis;
+  std::memset(&onTheAxis, 0, sizeof onTheAxis);
+  onTheAxis._43 = -100;  // every direction lands at (0, 0, -100)
+  onTheAxis._44 = 1;
+  EXPECT_FALSE(sun.Place(onTheAxis, Identity(), SceneProjection()).visible);
   // Behind the viewer the angle is negative, so a cone test on its size alone would pass it.
   const SunPlacement behind = sun.Place(Identity(), ViewAlong(D3DXVECTOR3(0, 0, 0), 270, 10), SceneProjection());
   EXPECT_LT(behind.angleFromView, 0.0f);
