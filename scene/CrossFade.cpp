@@ -90,7 +90,8 @@ void CrossFade::Update(float dt) {
 }
 
 void CrossFade::Render(IDirect3DDevice8* device) {
-  if (!valid || device == nullptr) return;
+  // Without its quad (a full buffer table) a draw would take whatever stream was bound last.
+  if (!valid || device == nullptr || quad == kNoBuffer) return;
   const DWORD a = AlphaByte(alpha) << 24;
   DWORD alphaOp = D3DTOP_MODULATE, alphaArg2 = D3DTA_DIFFUSE;
   device->GetTextureStageState(0, D3DTSS_ALPHAOP, &alphaOp);

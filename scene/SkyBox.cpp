@@ -209,6 +209,8 @@ void SkyBox::LoadTextures(IDirect3DDevice8*) {
 }
 
 void SkyBox::Render(IDirect3DDevice8* device, int index) {
+  // Without the box (never made, or a full buffer table) a draw would take whatever stream
+  // was bound last.
   if (device == nullptr || index < 0 || index >= skyCount || boxBuffer == kNoBuffer) return;
   // Centred on the camera: the box keeps the world's orientation but never its distance.
   D3DXMATRIX view;
