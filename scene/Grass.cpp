@@ -116,12 +116,10 @@ void WriteGrassTuft(D3DXVECTOR3 foot, float size, GrassVertex out[kGrassVertices
   }
 }
 
-std::vector<GrassVertex> BuildGrassCellVertices(GrassCell* cell) {
-  std::vector<GrassVertex> vertices(cell->blades.size() * kGrassVerticesPerTuft);
+void WriteGrassCellVertices(GrassCell* cell, GrassVertex* out) {
   for (size_t b = 0; b < cell->blades.size(); ++b) {
-    const float size = (UniformRandom() - 0.5f) / 2 + 2;
-    GrassVertex* tuft = &vertices[b * kGrassVerticesPerTuft];
-    WriteGrassTuft(cell->blades[b], size, tuft);
+    GrassVertex* tuft = out + b * kGrassVerticesPerTuft;
+    WriteGrassTuft(cell->blades[b], DrawGrassTuftSize(), tuft);
     for (int k = 0; k < kGrassVerticesPerTuft; ++k) {
       const D3DXVECTOR3 world(tuft[k].x * 0.25f, tuft[k].y * 0.25f, tuft[k].z * 0.25f);
       cell->boxMin = D3DXVECTOR3(std::min(cell->boxMin.x, world.x), std::min(cell->boxMin.y, world.y),
@@ -134,5 +132,6 @@ std::vector<GrassVertex> BuildGrassCellVertices(GrassCell* cell) {
     cell->boxMin += D3DXVECTOR3(-kGrassSwayMargin, 0, -kGrassSwayMargin);
     cell->boxMax += D3DXVECTOR3(kGrassSwayMargin, kGrassSwayMargin, kGrassSwayMargin);
   }
-  return vertices;
 }
+
+float DrawGrassTuftSize() { return (UniformRandom() - 0.5f) / 2 + 2; }

@@ -69,8 +69,11 @@ std::vector<GrassCell> MakeGrassCells(const Land& land);
 // sets each onto the ground with Land::GetHeight and files it under the first cell that holds
 // it strictly inside; a tuft inside none is dropped. Cells' box y bounds take in the feet.
 void PlaceGrassBlades(const Land& land, const std::vector<GrassPoint>& points, std::vector<GrassCell>* cells);
-// The 12 vertices of every tuft of the cell (rand: one size factor per tuft, in order); grows
-// the cell's box over the tufts' full height and width and the sway.
-std::vector<GrassVertex> BuildGrassCellVertices(GrassCell* cell);
+// The 12 vertices of every tuft of the cell into out (room for 12 per tuft), drawing one size
+// factor per tuft in order; grows the cell's box over the tufts' full height and width and the
+// sway.
+void WriteGrassCellVertices(GrassCell* cell, GrassVertex* out);
+// A tuft's size factor, 1.75 .. 2.25, from the C runtime's generator.
+float DrawGrassTuftSize();
 // The 12 vertices of one tuft of size factor `size` whose foot is at `foot` (world units).
 void WriteGrassTuft(D3DXVECTOR3 foot, float size, GrassVertex out[kGrassVerticesPerTuft]);

@@ -1,6 +1,5 @@
 // The scene application's grass: building the cells' buffers and the shader, and drawing.
 #include <cstdlib>
-#include <cstring>
 
 #include <d3dx8math.h>
 #include <d3dx8shader.h>
@@ -29,25 +28,24 @@ void ReleaseGrass(IDirect3DDevice8* device) {
 }
 
 // A cell whose buffer cannot be made or filled keeps its tufts but no buffer, and is never
-// drawn. The size factors are drawn either way, so the random sequence does not depend on it.
+// drawn. Its size factors are drawn all the same, so the random sequence does not depend on it.
 void FillGrassCell(IDirect3DDevice8* device, GrassCell* cell) {
   if (cell->blades.empty()) return;
-  const std::vector<GrassVertex> vertices = BuildGrassCellVertices(cell);
-  const uint64_t bytes = uint64_t(vertices.size()) * sizeof(GrassVertex);
-  if (device == nullptr || bytes > UINT32_MAX) return;
+  const uint64_t bytes = uint64_t(cell->blades.size()) * kGrassVerticesPerTuft * sizeof(GrassVertex);
   IDirect3DVertexBuffer8* buffer = nullptr;
-  if (device->CreateVertexBuffer(static_cast<UINT>(bytes), D3DUSAGE_WRITEONLY, kGrassVertexFvf, D3DPOOL_MANAGED,
-                                 &buffer) != D3D_OK ||
-      buffer == nullptr)
-    return;
   BYTE* data = nullptr;
-  if (buffer->Lock(0, 0, &data, 0) != D3D_OK || data == nullptr) {
-    buffer->Release();
+  const bool made = device != nullptr && bytes <= UINT32_MAX &&
+                    device->CreateVertexBuffer(static_cast<UINT>(bytes), D3DUSAGE_WRITEONLY, kGrassVertexFvf,
+                                               D3DPOOL_MANAGED, &buffer) == D3D_OK &&
+                    buffer != nullptr;
+  if (made && buffer->Lock(0, 0, &data, 0) == D3D_OK && data != nullptr) {
+    WriteGrassCellVertices(cell, reinterpret_cast<GrassVertex*>(data));
+    buffer->Unlock();
+    cell->buffer = buffer;
     return;
   }
-  std::memcpy(data, vertices.data(), static_cast<size_t>(bytes));
-  buffer->Unlock();
-  cell->buffer = buffer;
+  if (buffer != nullptr) buffer->Release();
+  for (size_t b = 0; b < cell->blades.size(); ++b) DrawGrassTuftSize();
 }
 
 // Without the source, or with one that does not assemble or is refused, the handle stays 0 and

@@ -180,10 +180,12 @@ TEST_F(GrassOnDevice, PlacementRepeatsForASeed) {
   for (size_t i = 0; i < 16; ++i) {
     ASSERT_EQ(first.blades[i].size(), again.blades[i].size()) << i;
     blades += first.blades[i].size();
-    EXPECT_EQ(std::memcmp(first.blades[i].data(), again.blades[i].data(), first.blades[i].size() * sizeof(D3DXVECTOR3)), 0);
-    EXPECT_EQ(std::memcmp(first.vertices[i].data(), again.vertices[i].data(),
-                          first.vertices[i].size() * sizeof(GrassVertex)),
-              0);
+    EXPECT_TRUE(first.blades[i] == again.blades[i]) << i;
+    EXPECT_TRUE(std::equal(first.vertices[i].begin(), first.vertices[i].end(), again.vertices[i].begin(),
+                           again.vertices[i].end(), [](const GrassVertex& a, const GrassVertex& b) {
+                             return std::memcmp(&a, &b, sizeof a) == 0;
+                           }))
+        << i;
   }
   EXPECT_GE(blades, 14u) << "the 14 of the inner points stay on the terrain";
   EXPECT_LT(blades, 34u) << "34 counted; those carried beyond the terrain are dropped";
@@ -325,6 +327,26 @@ TEST_F(GrassOnDevice, WithoutTheShaderNothingIsDrawnOrChanged) {
   UseArchive({});
   g_app.BuildGrass(device_);
   EXPECT_EQ(g_grassShader, 0u) << "no source at all";
+}
+
+// Over a million tufts in one cell are more than a vertex buffer may hold: that cell has no
+// buffer and never draws, the others draw as ever.
+TEST_F(GrassOnDevice, ACellWhoseBufferCannotBeMadeIsSkipped) {
+  TraceDevice();
+  const int W = 34, H = 34;
+  EldFile file = NominalGrid(W, H, 400, 400, [](int, int) { return 0.0f; });
+  for (EldPoint& p : file.points) p.x = p.z = -150;  // all in the middle of cell 0
+  file.At(W - 1, H - 1).x = file.At(W - 1, H - 1).z = 150;  // but one, in cell 15
+  LoadBytes(&g_app.land, device_, file.Bytes());
+  const std::vector<uint8_t> bytes = Int32Bytes(std::vector<int32_t>(W * H, kMaxBladesPerPoint));
+  LoadGrassCounts(g_app.land, nullptr, MallocCopy(bytes), static_cast<uint32_t>(bytes.size()));
+  g_app.BuildGrass(device_);
+  ASSERT_GT(g_grassCells[0].blades.size() * 240, size_t{256} << 20);
+  EXPECT_EQ(g_grassCells[0].buffer, nullptr);
+  ASSERT_EQ(g_grassCells[15].blades.size(), size_t{kMaxBladesPerPoint});
+  EXPECT_NE(g_grassCells[15].buffer, nullptr);
+  View(D3DXVECTOR3(0, 1000, 0), D3DXVECTOR3(0, 0, 0), 1000, 1000);
+  EXPECT_EQ(DrawsOfRenderGrass(), std::vector<std::string>{"DrawPrimitive 4 0 4000"});
 }
 
 // From the side, the swaying tufts draw through the shader and its declaration: green over the
