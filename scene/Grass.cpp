@@ -1,19 +1,18 @@
 // The grass counts, the cells and the tufts' geometry.
 #include "Grass.h"
 
-#include <windows.h>
-
 #include <algorithm>
 #include <cmath>
 
+#include <windows.h>
 #include <d3dx8math.h>
 
 #include "LandReader.h"
 #include "MathUtils.h"
 
 const GrassVertex g_grassBladeTemplate[6] = {
-    {-30, 0, 0, 1, 1},     {30, 0, 0, 0.01f, 1},     {30, 30, 0, 0.01f, 0.01f},
-    {-30, 0, 0, 1, 1},     {30, 30, 0, 0.01f, 0.01f}, {-30, 30, 0, 1, 0.01f},
+    {-30, 0, 0, 1, 1}, {30, 0, 0, 0.01f, 1},      {30, 30, 0, 0.01f, 0.01f},
+    {-30, 0, 0, 1, 1}, {30, 30, 0, 0.01f, 0.01f}, {-30, 30, 0, 1, 0.01f},
 };
 
 std::vector<GrassPoint> g_grassPoints;

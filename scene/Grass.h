@@ -28,8 +28,8 @@ struct GrassPoint {
 
 // One of the 16 cells. Copies share the buffer; nothing but the next BuildGrass releases it.
 struct GrassCell {
-  D3DXVECTOR3 boxMin{}, boxMax{};  // world units; the frustum test's box
-  std::vector<D3DXVECTOR3> blades;  // tuft foot positions, world units
+  D3DXVECTOR3 boxMin{}, boxMax{};            // world units; the frustum test's box
+  std::vector<D3DXVECTOR3> blades;           // tuft foot positions, world units
   IDirect3DVertexBuffer8* buffer = nullptr;  // 12 vertices per tuft; null without tufts
 };
 
@@ -41,8 +41,8 @@ static_assert(sizeof(GrassVertex) == 20);
 
 constexpr DWORD kGrassVertexFvf = D3DFVF_XYZ | D3DFVF_TEX1;  // 0x102
 constexpr int kGrassCellsPerSide = 4;
-constexpr int kGrassVerticesPerTuft = 12;    // two quads of two triangles
-constexpr int kMaxBladesPerPoint = 1000;     // counts from the file are clamped to 0..this
+constexpr int kGrassVerticesPerTuft = 12;  // two quads of two triangles
+constexpr int kMaxBladesPerPoint = 1000;   // counts from the file are clamped to 0..this
 // World units the swaying tips can move beyond their resting place; the cell boxes keep it.
 constexpr float kGrassSwayMargin = 2.0f;
 

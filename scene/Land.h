@@ -31,10 +31,10 @@ struct LandLayer {
 };
 
 struct LandPoint {
-  int32_t layer = 0;          // index into Land::layers
-  D3DXVECTOR3 position{};     // world units
-  BYTE brightness = 255;      // red, green and blue of the point's vertex colour
-  DWORD markerColour = 0;     // ARGB of the editor marker at this point
+  int32_t layer = 0;       // index into Land::layers
+  D3DXVECTOR3 position{};  // world units
+  BYTE brightness = 255;   // red, green and blue of the point's vertex colour
+  DWORD markerColour = 0;  // ARGB of the editor marker at this point
 };
 
 // The two triangle lists of one layer. Counts and capacities are in triangles (three
@@ -168,10 +168,11 @@ class Land {
   void CreateLayerBuffers(IDirect3DDevice8* device);
   void ReleaseLayerBuffers();
   void Clear();
-  void EmitTriangle(TriangleKind kind, LitVertex* out, int c, int r, const BYTE alpha[3]) const;
-  void EmitTriangleUv(TriangleKind kind, LitVertex* out, int c, int r, float uA, float vA, float uB,
-                      float vB) const;
-  LitVertex CornerVertex(int c, int r, DWORD colour, float u, float v) const;
+  // normals: every point's normal, index r * W + c, or null to compute each corner's.
+  void EmitTriangle(TriangleKind kind, LitVertex* out, int c, int r, const BYTE alpha[3],
+                    const D3DXVECTOR3* normals) const;
+  void EmitTriangleUv(TriangleKind kind, LitVertex* out, int c, int r, float uA, float vA, float uB, float vB) const;
+  LitVertex CornerVertex(int c, int r, DWORD colour, float u, float v, const D3DXVECTOR3* normals) const;
   bool TriangleHeight(TriangleKind kind, int c, int r, double x, double z, bool inside, double* y) const;
   bool HeightNear(int c, int r, double x, double z, double* y) const;
 };

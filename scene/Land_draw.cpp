@@ -16,8 +16,10 @@ void Land::Render(IDirect3DDevice8* device) const {
     if (buffers.opaqueTriangles <= 0 || buffers.opaqueBuffer == nullptr) continue;
     device->SetStreamSource(0, buffers.opaqueBuffer, sizeof(LitVertex));
     // A terrain without named layers is drawn untextured.
-    if (layerCount == 1) device->SetTexture(0, nullptr);
-    else g_textureManager.SetTexture(0, layers[i].texture);
+    if (layerCount == 1)
+      device->SetTexture(0, nullptr);
+    else
+      g_textureManager.SetTexture(0, layers[i].texture);
     device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(buffers.opaqueTriangles));
   }
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kSearchRadius = 3;        // cells around the nominal one that are searched
+constexpr int kSearchRadius = 3;           // cells around the nominal one that are searched
 constexpr double kInsideTolerance = 1e-9;  // barycentric slack, so shared edges are found
 
 // trunc(offset / cell) clamped to 0..last; 0 for NaN.
@@ -42,8 +42,7 @@ bool Land::TriangleHeight(TriangleKind kind, int c, int r, double x, double z, b
   }
   const double l1 = (dx * bz - bx * dz) / d;
   const double l2 = (ax * dz - dx * az) / d;
-  if (inside && !(l1 >= -kInsideTolerance && l2 >= -kInsideTolerance && l1 + l2 <= 1 + kInsideTolerance))
-    return false;
+  if (inside && !(l1 >= -kInsideTolerance && l2 >= -kInsideTolerance && l1 + l2 <= 1 + kInsideTolerance)) return false;
   *y = p[0].y + l1 * (double(p[1].y) - p[0].y) + l2 * (double(p[2].y) - p[0].y);
   return true;
 }

@@ -114,6 +114,13 @@ void Land::CountLayerTriangles(std::vector<int32_t>* opaque, std::vector<int32_t
 
 void Land::BuildMesh() {
   for (LayerBuffers& buffers : layerBuffers) buffers.opaqueTriangles = buffers.blendedTriangles = 0;
+  // Each point's normal once, rather than once for every vertex at it.
+  std::vector<D3DXVECTOR3> normals(points.size());
+  for (int r = 0; r < height; ++r)
+    for (int c = 0; c < width; ++c) {
+      D3DXVECTOR3& n = normals[static_cast<size_t>(r) * width + c];
+      ComputeVertexNormal(c, r, &n.x, &n.y, &n.z);
+    }
   const LockedLists lists(*this);
   ForEachTriangleCopy(*this, [&](TriangleKind kind, int c, int r, const TriangleCopy& copy) {
     LayerBuffers& buffers = layerBuffers[copy.layer];
@@ -121,14 +128,16 @@ void Land::BuildMesh() {
     const int32_t capacity = copy.blended ? buffers.blendedCapacity : buffers.opaqueCapacity;
     LitVertex* list = lists.List(copy.layer, copy.blended);
     if (list == nullptr || count >= capacity) return;
-    EmitTriangle(kind, list + 3 * static_cast<size_t>(count), c, r, copy.alpha);
+    EmitTriangle(kind, list + 3 * static_cast<size_t>(count), c, r, copy.alpha, normals.data());
     ++count;
   });
 }
 
 // --- Vertices ---------------------------------------------------------------------------------
 
-LitVertex Land::CornerVertex(int c, int r, DWORD colour, float u, float v) const {
+LitVertex Land::CornerVertex(int c, int r, DWORD colour, float u, float v, const D3DXVECTOR3* normals) const {
+  if (normals != nullptr)
+    return LitVertex(Point(c, r).position, normals[static_cast<size_t>(r) * width + c], u, v, colour);
   float nx, ny, nz;
   ComputeVertexNormal(c, r, &nx, &ny, &nz);
   return LitVertex(Point(c, r).position, Vec3Set(nx, ny, nz), u, v, colour);
@@ -137,7 +146,8 @@ LitVertex Land::CornerVertex(int c, int r, DWORD colour, float u, float v) const
 // The layer textures repeat every tilePeriod cells: u runs from 1 down to 0 over the rows, v
 // from 0 up to 1 over the columns. The quotients are taken in double and rounded once, so a
 // third of the way gives 0.6666667, not 0.6666666.
-void Land::EmitTriangle(TriangleKind kind, LitVertex* out, int c, int r, const BYTE alpha[3]) const {
+void Land::EmitTriangle(TriangleKind kind, LitVertex* out, int c, int r, const BYTE alpha[3],
+                        const D3DXVECTOR3* normals) const {
   const int period = tilePeriod > 0 ? tilePeriod : 1;
   for (int k = 0; k < 3; ++k) {
     const CornerOffset corner = kCellCorners[kind][k];
@@ -145,7 +155,7 @@ void Land::EmitTriangle(TriangleKind kind, LitVertex* out, int c, int r, const B
     const DWORD colour = DWORD{alpha[k]} << 24 | b << 16 | b << 8 | b;
     const float u = static_cast<float>(1.0 - double(r % period + corner.dr) / period);
     const float v = static_cast<float>(double(c % period + corner.dc) / period);
-    out[k] = CornerVertex(c + corner.dc, r + corner.dr, colour, u, v);
+    out[k] = CornerVertex(c + corner.dc, r + corner.dr, colour, u, v, normals);
   }
 }
 
@@ -155,25 +165,25 @@ void Land::EmitTriangleUv(TriangleKind kind, LitVertex* out, int c, int r, float
     const CornerOffset corner = kCellCorners[kind][k];
     const DWORD b = Point(c + corner.dc, r + corner.dr).brightness;
     out[k] = CornerVertex(c + corner.dc, r + corner.dr, 0xFF000000u | b << 16 | b << 8 | b, corner.dc ? uB : uA,
-                          corner.dr ? vB : vA);
+                          corner.dr ? vB : vA, nullptr);
   }
 }
 
 void Land::EmitTriangleA(LitVertex* out, int c, int r, BYTE alpha0, BYTE alpha1, BYTE alpha2) const {
   const BYTE alpha[3] = {alpha0, alpha1, alpha2};
-  EmitTriangle(kKindA, out, c, r, alpha);
+  EmitTriangle(kKindA, out, c, r, alpha, nullptr);
 }
 void Land::EmitTriangleB(LitVertex* out, int c, int r, BYTE alpha0, BYTE alpha1, BYTE alpha2) const {
   const BYTE alpha[3] = {alpha0, alpha1, alpha2};
-  EmitTriangle(kKindB, out, c, r, alpha);
+  EmitTriangle(kKindB, out, c, r, alpha, nullptr);
 }
 void Land::EmitTriangleC(LitVertex* out, int c, int r, BYTE alpha0, BYTE alpha1, BYTE alpha2) const {
   const BYTE alpha[3] = {alpha0, alpha1, alpha2};
-  EmitTriangle(kKindC, out, c, r, alpha);
+  EmitTriangle(kKindC, out, c, r, alpha, nullptr);
 }
 void Land::EmitTriangleD(LitVertex* out, int c, int r, BYTE alpha0, BYTE alpha1, BYTE alpha2) const {
   const BYTE alpha[3] = {alpha0, alpha1, alpha2};
-  EmitTriangle(kKindD, out, c, r, alpha);
+  EmitTriangle(kKindD, out, c, r, alpha, nullptr);
 }
 void Land::EmitTriangleUvA(LitVertex* out, int c, int r, float uA, float vA, float uB, float vB) const {
   EmitTriangleUv(kKindA, out, c, r, uA, vA, uB, vB);

@@ -1,8 +1,8 @@
 // The scene application's grass: building the cells' buffers and the shader, and drawing.
-#include <cstdlib>
-
 #include <d3dx8math.h>
 #include <d3dx8shader.h>
+
+#include <cstdlib>
 
 #include "Grass.h"
 #include "MathUtils.h"
@@ -15,8 +15,8 @@ namespace {
 constexpr char kGrassShaderEntry[] = "shaders\\grass.vsh";
 
 // Position in v0, texture coordinates in v7, from stream 0.
-const DWORD kGrassShaderDeclaration[] = {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT3),
-                                         D3DVSD_REG(7, D3DVSDT_FLOAT2), D3DVSD_END()};
+const DWORD kGrassShaderDeclaration[] = {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT3), D3DVSD_REG(7, D3DVSDT_FLOAT2),
+                                         D3DVSD_END()};
 
 // What a previous BuildGrass made on this device.
 void ReleaseGrass(IDirect3DDevice8* device) {
@@ -59,8 +59,8 @@ void CreateGrassShader(IDirect3DDevice8* device) {
   std::free(source);
   if (assembled != D3D_OK || code == nullptr) return;
   DWORD handle = 0;
-  if (device->CreateVertexShader(kGrassShaderDeclaration, static_cast<const DWORD*>(code->GetBufferPointer()),
-                                 &handle, 0) == D3D_OK)
+  if (device->CreateVertexShader(kGrassShaderDeclaration, static_cast<const DWORD*>(code->GetBufferPointer()), &handle,
+                                 0) == D3D_OK)
     g_grassShader = handle;
   code->Release();
 }

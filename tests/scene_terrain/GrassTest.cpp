@@ -1,10 +1,9 @@
 // The grass: counts from "Data/grass.egr", tufts scattered reproducibly for a seed, their
 // geometry and cell boxes, the shader from archive 453, and which cells draw for a view.
+#include <d3dx8math.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include <d3dx8math.h>
 
 #include "MathUtils.h"
 #include "TerrainDeviceTest.h"
@@ -15,7 +14,8 @@ namespace {
 // W x H points over extent x extent units, flat at `height`.
 std::unique_ptr<Land> FlatGrid(int width, int height, float extent, float ground) {
   auto land = std::make_unique<Land>();
-  const std::vector<uint8_t> bytes = NominalGrid(width, height, extent, extent, [=](int, int) { return ground; }).Bytes();
+  const std::vector<uint8_t> bytes =
+      NominalGrid(width, height, extent, extent, [=](int, int) { return ground; }).Bytes();
   EXPECT_TRUE(land->LoadGrid(bytes.data(), bytes.size()));
   return land;
 }
@@ -30,12 +30,13 @@ std::vector<int32_t> FileOrder(int width, int height, const std::function<int32_
 
 TEST(GrassCounts, ReadColumnsOuterAndClamped) {
   auto land = FlatGrid(3, 4, 60, 2);
-  const std::vector<int32_t> values = FileOrder(3, 4, [](int c, int r) { return c == 2 && r == 3 ? 5000 : 10 * c + r - 1; });
+  const std::vector<int32_t> values =
+      FileOrder(3, 4, [](int c, int r) { return c == 2 && r == 3 ? 5000 : 10 * c + r - 1; });
   const std::vector<uint8_t> bytes = Int32Bytes(values);
   LoadGrassCounts(*land, nullptr, MallocCopy(bytes), static_cast<uint32_t>(bytes.size()));
   ASSERT_EQ(g_grassPoints.size(), 12u);
   EXPECT_EQ(g_grassPoints[0].bladeCount, 0) << "-1 clamped to 0";
-  EXPECT_EQ(g_grassPoints[1 * 3 + 0].bladeCount, 0);  // (0, 1)
+  EXPECT_EQ(g_grassPoints[1 * 3 + 0].bladeCount, 0);   // (0, 1)
   EXPECT_EQ(g_grassPoints[2 * 3 + 1].bladeCount, 11);  // (1, 2)
   EXPECT_EQ(g_grassPoints[1 * 3 + 2].bladeCount, 20);  // (2, 1)
   EXPECT_EQ(g_grassPoints[3 * 3 + 2].bladeCount, kMaxBladesPerPoint);
@@ -145,8 +146,8 @@ class GrassOnDevice : public TerrainDeviceTest {
   // The view from `eye` towards `at` through an orthographic window of w x h units; refreshes
   // the frustum planes as the frame update does.
   void View(D3DXVECTOR3 eye, D3DXVECTOR3 at, float w, float h) {
-    const D3DXVECTOR3 up = std::fabs(at.x - eye.x) + std::fabs(at.z - eye.z) < 1e-3f ? D3DXVECTOR3(0, 0, 1)
-                                                                                     : D3DXVECTOR3(0, 1, 0);
+    const D3DXVECTOR3 up =
+        std::fabs(at.x - eye.x) + std::fabs(at.z - eye.z) < 1e-3f ? D3DXVECTOR3(0, 0, 1) : D3DXVECTOR3(0, 1, 0);
     D3DXMATRIX view, projection;
     D3DXMatrixLookAtLH(&view, &eye, &at, &up);
     D3DXMatrixOrthoLH(&projection, w, h, 1, 5000);
@@ -181,10 +182,9 @@ TEST_F(GrassOnDevice, PlacementRepeatsForASeed) {
     ASSERT_EQ(first.blades[i].size(), again.blades[i].size()) << i;
     blades += first.blades[i].size();
     EXPECT_TRUE(first.blades[i] == again.blades[i]) << i;
-    EXPECT_TRUE(std::equal(first.vertices[i].begin(), first.vertices[i].end(), again.vertices[i].begin(),
-                           again.vertices[i].end(), [](const GrassVertex& a, const GrassVertex& b) {
-                             return std::memcmp(&a, &b, sizeof a) == 0;
-                           }))
+    EXPECT_TRUE(std::equal(
+        first.vertices[i].begin(), first.vertices[i].end(), again.vertices[i].begin(), again.vertices[i].end(),
+        [](const GrassVertex& a, const GrassVertex& b) { return std::memcmp(&a, &b, sizeof a) == 0; }))
         << i;
   }
   EXPECT_GE(blades, 14u) << "the 14 of the inner points stay on the terrain";
@@ -301,13 +301,14 @@ TEST_F(GrassOnDevice, ConstantsAndShaderBeforeTheDraws) {
   std::vector<std::string> constants;
   for (const std::string& line : lines)
     if (line.rfind("SetVertexShaderConstant", 0) == 0) constants.push_back(line.substr(24));
-  const std::vector<std::string> want = {"0 1",  "1 1",  "8 1",  "10 1", "11 1", "12 1", "13 1", "14 1",
-                                         "15 1", "16 1", "17 1", "18 1", "19 1", "4 4"};
+  const std::vector<std::string> want = {"0 1",  "1 1",  "8 1",  "10 1", "11 1", "12 1", "13 1",
+                                         "14 1", "15 1", "16 1", "17 1", "18 1", "19 1", "4 4"};
   EXPECT_EQ(constants, want);
   char shader[32];
   std::snprintf(shader, sizeof shader, "SetVertexShader 0x%x", g_grassShader);
   const auto set = std::find(lines.begin(), lines.end(), shader);
-  const auto draw = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("Draw", 0) == 0; });
+  const auto draw =
+      std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("Draw", 0) == 0; });
   EXPECT_TRUE(set < draw);
   EXPECT_NE(draw, lines.end());
 }
@@ -335,7 +336,7 @@ TEST_F(GrassOnDevice, ACellWhoseBufferCannotBeMadeIsSkipped) {
   TraceDevice();
   const int W = 34, H = 34;
   EldFile file = NominalGrid(W, H, 400, 400, [](int, int) { return 0.0f; });
-  for (EldPoint& p : file.points) p.x = p.z = -150;  // all in the middle of cell 0
+  for (EldPoint& p : file.points) p.x = p.z = -150;         // all in the middle of cell 0
   file.At(W - 1, H - 1).x = file.At(W - 1, H - 1).z = 150;  // but one, in cell 15
   LoadBytes(&g_app.land, device_, file.Bytes());
   const std::vector<uint8_t> bytes = Int32Bytes(std::vector<int32_t>(W * H, kMaxBladesPerPoint));

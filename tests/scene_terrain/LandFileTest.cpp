@@ -1,7 +1,6 @@
 // "Data/Land.eld" in and out: what a good file gives, every limit a file can break (each
 // leaving the terrain as it was), the round trip through Save, and the brush text.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cmath>
@@ -13,8 +12,9 @@ namespace terrain_test {
 namespace {
 
 EldFile ValleySizedGrid() {
-  EldFile file = NominalGrid(50, 50, 1500, 3000, [](int c, int r) { return float(c * r % 7); },
-                             [](int c, int r) { return (c + 2 * r) % 7; }, 6);
+  EldFile file = NominalGrid(
+      50, 50, 1500, 3000, [](int c, int r) { return float(c * r % 7); }, [](int c, int r) { return (c + 2 * r) % 7; },
+      6);
   return file;
 }
 
@@ -76,7 +76,8 @@ struct BrokenFile {
 };
 
 std::vector<uint8_t> SmallFileBytes(const std::function<void(EldFile&)>& change) {
-  EldFile file = NominalGrid(3, 3, 60, 60, [](int c, int) { return float(c); }, [](int c, int) { return c % 2; }, 2);
+  EldFile file = NominalGrid(
+      3, 3, 60, 60, [](int c, int) { return float(c); }, [](int c, int) { return c % 2; }, 2);
   change(file);
   return file.Bytes();
 }
@@ -99,32 +100,26 @@ const BrokenFile kBrokenFiles[] = {
     {"empty", [] { return std::vector<uint8_t>(); }},
     {"only part of the layer count", [] { return Truncated(3); }},
     {"negative layer count", [] { return WithHeaderInt(0, -1); }},
-    {"50 named layers", [] {
-       return SmallFileBytes([](EldFile& f) { f.names.assign(50, "x.jpg"); });
-     }},
-    {"a name of 128 characters", [] {
-       return SmallFileBytes([](EldFile& f) { f.names[1] = std::string(128, 'n'); });
-     }},
+    {"50 named layers", [] { return SmallFileBytes([](EldFile& f) { f.names.assign(50, "x.jpg"); }); }},
+    {"a name of 128 characters", [] { return SmallFileBytes([](EldFile& f) { f.names[1] = std::string(128, 'n'); }); }},
     {"a name without its end", [] { return Truncated(20); }},
     {"no grid size", [] { return Truncated(36); }},
     {"width 1", [] { return WithHeaderInt(34, 1); }},
     {"height 0", [] { return WithHeaderInt(38, 0); }},
     {"negative width", [] { return WithHeaderInt(34, -3); }},
-    {"a grid whose size wraps 32 bits", [] {
+    {"a grid whose size wraps 32 bits",
+     [] {
        std::vector<uint8_t> bytes = WithHeaderInt(34, 0x10000);
        int32_t h = 0x10000;
        std::memcpy(&bytes[38], &h, 4);
        return bytes;
      }},
-    {"a point layer beyond the named ones", [] {
-       return SmallFileBytes([](EldFile& f) { f.At(2, 1).layer = 3; });
-     }},
-    {"a negative point layer", [] {
-       return SmallFileBytes([](EldFile& f) { f.At(0, 2).layer = -1; });
-     }},
+    {"a point layer beyond the named ones", [] { return SmallFileBytes([](EldFile& f) { f.At(2, 1).layer = 3; }); }},
+    {"a negative point layer", [] { return SmallFileBytes([](EldFile& f) { f.At(0, 2).layer = -1; }); }},
     {"one byte short", [] { return Truncated(42 + 9 * 16 - 1); }},
     {"half the points", [] { return Truncated(42 + 4 * 16); }},
-    {"one byte more", [] {
+    {"one byte more",
+     [] {
        std::vector<uint8_t> bytes = SmallFileBytes([](EldFile&) {});
        bytes.push_back(0);
        return bytes;
@@ -164,8 +159,9 @@ TEST(LandFile, WithoutNamedLayersOnlyTheBlackLayerExists) {
 }
 
 TEST(LandFile, SaveThenLoadGivesTheSameTerrain) {
-  EldFile file = NominalGrid(4, 3, 90, 120, [](int c, int r) { return 0.5f * float(c) - float(r * r); },
-                             [](int c, int r) { return (c + r) % 3; }, 2);
+  EldFile file = NominalGrid(
+      4, 3, 90, 120, [](int c, int r) { return 0.5f * float(c) - float(r * r); },
+      [](int c, int r) { return (c + r) % 3; }, 2);
   file.At(1, 1).x += 17.25f;  // off the nominal column
   file.names[1] = "rock with spaces.jpg";
   auto land = std::make_unique<Land>();
@@ -254,16 +250,16 @@ TEST(LandBrushes, BadTextKeepsTheBrushesThatWere) {
   land->LoadBrushesText(path.c_str());
   ASSERT_EQ(land->brushCount, 1);
   const char* kBad[] = {
-      "",                       // nothing
-      "-1",                     // negative count
-      "257 1 1 1",              // more brushes than the table holds
-      "1 0",                    // size 0
-      "1 257",                  // larger than a brush may be
-      "1 2 1 1 1 1 1 1",        // a cell short
-      "2 1 0.5 1",              // a brush short
-      "1 1 0.5x 1",             // not a number
-      "1 1 nan 1",              // not a finite weight
-      "1 1 0.5 99999999999",    // beyond 32 bits
+      "",                     // nothing
+      "-1",                   // negative count
+      "257 1 1 1",            // more brushes than the table holds
+      "1 0",                  // size 0
+      "1 257",                // larger than a brush may be
+      "1 2 1 1 1 1 1 1",      // a cell short
+      "2 1 0.5 1",            // a brush short
+      "1 1 0.5x 1",           // not a number
+      "1 1 nan 1",            // not a finite weight
+      "1 1 0.5 99999999999",  // beyond 32 bits
   };
   for (const char* text : kBad) {
     SCOPED_TRACE(text);

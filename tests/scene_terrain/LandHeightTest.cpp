@@ -38,9 +38,8 @@ TEST(LandHeight, PlanesGiveThePlanePlusTheLift) {
   for (const Plane& p : planes) {
     SCOPED_TRACE(p.a);
     const int W = 6, H = 5;
-    EldFile file = NominalGrid(W, H, kCellX * (W - 1), kCellZ * (H - 1), [&](int c, int r) {
-      return p.a * NominalX(W, c) + p.b * NominalZ(H, r) + p.h;
-    });
+    EldFile file = NominalGrid(W, H, kCellX * (W - 1), kCellZ * (H - 1),
+                               [&](int c, int r) { return p.a * NominalX(W, c) + p.b * NominalZ(H, r) + p.h; });
     auto land = GridOf(file);
     // Inside main- and cross-diagonal cells, on grid points, on cell borders.
     const float queries[][2] = {{0, 0}, {-71, 100}, {12.5f, -31}, {74.9f, 119.9f}, {-75, -120}, {15, 30}, {44.4f, -90}};
@@ -63,10 +62,12 @@ TEST(LandHeight, FlatGroundAtZeroIsNoSpecialCase) {
 
 TEST(LandHeight, GridPointsGiveTheirOwnHeight) {
   const int W = 5, H = 4;
-  EldFile file = NominalGrid(W, H, kCellX * (W - 1), kCellZ * (H - 1), [](int c, int r) { return float(c * c - 3 * r); });
+  EldFile file =
+      NominalGrid(W, H, kCellX * (W - 1), kCellZ * (H - 1), [](int c, int r) { return float(c * c - 3 * r); });
   auto land = GridOf(file);
   for (int r = 0; r < H; ++r)
-    for (int c = 0; c < W; ++c) EXPECT_EQ(HeightAt(*land, NominalX(W, c), NominalZ(H, r)), float(c * c - 3 * r) + kLift);
+    for (int c = 0; c < W; ++c)
+      EXPECT_EQ(HeightAt(*land, NominalX(W, c), NominalZ(H, r)), float(c * c - 3 * r) + kLift);
 }
 
 // One raised corner: the two diagonals of a cell give different surfaces, and the height must
@@ -74,7 +75,8 @@ TEST(LandHeight, GridPointsGiveTheirOwnHeight) {
 TEST(LandHeight, TheMeshDiagonalOfEachCellDecides) {
   const int W = 3, H = 3;
   // Cell (1, 0) is split along the cross diagonal (1 + 0 is odd); raise its corner (2, 1).
-  EldFile file = NominalGrid(W, H, kCellX * 2, kCellZ * 2, [](int c, int r) { return c == 2 && r == 1 ? 10.0f : 0.0f; });
+  EldFile file =
+      NominalGrid(W, H, kCellX * 2, kCellZ * 2, [](int c, int r) { return c == 2 && r == 1 ? 10.0f : 0.0f; });
   auto land = GridOf(file);
   ASSERT_EQ(land->FirstKindOfCell(1, 0), Land::kKindC);
   const float centreX = NominalX(W, 1) + kCellX / 2, centreZ = NominalZ(H, 0) - kCellZ / 2;
@@ -84,7 +86,8 @@ TEST(LandHeight, TheMeshDiagonalOfEachCellDecides) {
 
   // Cell (0, 0) takes the main diagonal; its triangle A holds (fx, fz) = (0.6, 0.5) in cell
   // units, although in world units the point is farther from the x edge than from the z edge.
-  EldFile main = NominalGrid(W, H, kCellX * 2, kCellZ * 2, [](int c, int r) { return c == 0 && r == 1 ? 12.0f : 0.0f; });
+  EldFile main =
+      NominalGrid(W, H, kCellX * 2, kCellZ * 2, [](int c, int r) { return c == 0 && r == 1 ? 12.0f : 0.0f; });
   auto flatA = GridOf(main);
   ASSERT_EQ(flatA->FirstKindOfCell(0, 0), Land::kKindA);
   EXPECT_NEAR(HeightAt(*flatA, NominalX(W, 0) + 0.6f * kCellX, NominalZ(H, 0) - 0.5f * kCellZ), kLift, 1e-5);
@@ -106,7 +109,8 @@ TEST(LandHeight, PointsOffTheNominalColumns) {
 
 TEST(LandHeight, BeyondTheEdgesTheEdgeCellExtends) {
   const int W = 4, H = 4;
-  EldFile file = NominalGrid(W, H, kCellX * (W - 1), kCellZ * (H - 1), [](int c, int r) { return float(c * c + 2 * r); });
+  EldFile file =
+      NominalGrid(W, H, kCellX * (W - 1), kCellZ * (H - 1), [](int c, int r) { return float(c * c + 2 * r); });
   auto land = GridOf(file);
   const float xEdge = NominalX(W, W - 1), zLast = NominalZ(H, H - 1);
   // Past +x on row 1: the last column's slope is 9 - 4 = 5 per cell.

@@ -48,8 +48,8 @@ class TwoLayerMesh : public TerrainDeviceTest {
   void SetUp() override {
     TerrainDeviceTest::SetUp();
     if (IsSkipped()) return;
-    file_ = NominalGrid(4, 4, 90, 180, [](int c, int r) { return float(c + r); }, [](int c, int) { return c < 2 ? 1 : 2; },
-                        2);
+    file_ = NominalGrid(
+        4, 4, 90, 180, [](int c, int r) { return float(c + r); }, [](int c, int) { return c < 2 ? 1 : 2; }, 2);
     LoadBytes(land_.get(), device_, file_.Bytes());
     ASSERT_EQ(land_->layerCount, 3);
   }
@@ -60,24 +60,45 @@ TEST_F(TwoLayerMesh, EveryTriangleGoesToItsListsWithItsAlphas) {
   const Land& land = *land_;
   const LayerBuffers* b = land.layerBuffers;
   ExpectList(land, b[1].opaqueBuffer, b[1].opaqueTriangles,
-             {{A, 0, 0, {255, 255, 255}}, {B, 0, 0, {255, 255, 255}}, {C, 0, 1, {255, 255, 255}},
-              {D, 0, 1, {255, 255, 255}}, {A, 0, 2, {255, 255, 255}}, {B, 0, 2, {255, 255, 255}}},
+             {{A, 0, 0, {255, 255, 255}},
+              {B, 0, 0, {255, 255, 255}},
+              {C, 0, 1, {255, 255, 255}},
+              {D, 0, 1, {255, 255, 255}},
+              {A, 0, 2, {255, 255, 255}},
+              {B, 0, 2, {255, 255, 255}}},
              "layer 1 opaque");
   ExpectList(land, b[2].opaqueBuffer, b[2].opaqueTriangles,
-             {{A, 2, 0, {255, 255, 255}}, {B, 2, 0, {255, 255, 255}}, {C, 2, 1, {255, 255, 255}},
-              {D, 2, 1, {255, 255, 255}}, {A, 2, 2, {255, 255, 255}}, {B, 2, 2, {255, 255, 255}}},
+             {{A, 2, 0, {255, 255, 255}},
+              {B, 2, 0, {255, 255, 255}},
+              {C, 2, 1, {255, 255, 255}},
+              {D, 2, 1, {255, 255, 255}},
+              {A, 2, 2, {255, 255, 255}},
+              {B, 2, 2, {255, 255, 255}}},
              "layer 2 opaque");
   ExpectList(land, b[0].opaqueBuffer, b[0].opaqueTriangles,
-             {{C, 1, 0, {255, 255, 0}}, {D, 1, 0, {0, 255, 255}}, {A, 1, 1, {255, 0, 0}}, {B, 1, 1, {255, 255, 0}},
-              {C, 1, 2, {255, 255, 0}}, {D, 1, 2, {0, 255, 255}}},
+             {{C, 1, 0, {255, 255, 0}},
+              {D, 1, 0, {0, 255, 255}},
+              {A, 1, 1, {255, 0, 0}},
+              {B, 1, 1, {255, 255, 0}},
+              {C, 1, 2, {255, 255, 0}},
+              {D, 1, 2, {0, 255, 255}}},
              "black bases");
   ExpectList(land, b[1].blendedBuffer, b[1].blendedTriangles,
-             {{C, 1, 0, {255, 255, 0}}, {D, 1, 0, {255, 0, 0}}, {A, 1, 1, {255, 0, 0}}, {B, 1, 1, {255, 255, 0}},
-              {C, 1, 2, {255, 255, 0}}, {D, 1, 2, {255, 0, 0}}},
+             {{C, 1, 0, {255, 255, 0}},
+              {D, 1, 0, {255, 0, 0}},
+              {A, 1, 1, {255, 0, 0}},
+              {B, 1, 1, {255, 255, 0}},
+              {C, 1, 2, {255, 255, 0}},
+              {D, 1, 2, {255, 0, 0}}},
              "layer 1 blended");
   ExpectList(land, b[2].blendedBuffer, b[2].blendedTriangles,
-             {{C, 1, 0, {0, 0, 255}}, {D, 1, 0, {0, 255, 255}}, {A, 1, 1, {0, 255, 0}}, {A, 1, 1, {0, 0, 255}},
-              {B, 1, 1, {0, 0, 255}}, {C, 1, 2, {0, 0, 255}}, {D, 1, 2, {0, 255, 255}}},
+             {{C, 1, 0, {0, 0, 255}},
+              {D, 1, 0, {0, 255, 255}},
+              {A, 1, 1, {0, 255, 0}},
+              {A, 1, 1, {0, 0, 255}},
+              {B, 1, 1, {0, 0, 255}},
+              {C, 1, 2, {0, 0, 255}},
+              {D, 1, 2, {0, 255, 255}}},
              "layer 2 blended");
   EXPECT_EQ(b[0].blendedTriangles, 0);
   EXPECT_EQ(b[0].blendedBuffer, nullptr) << "a list that stays empty gets no buffer";
@@ -127,8 +148,10 @@ TEST_F(TerrainDeviceTest, NormalsOfFlatAndCollapsedGround) {
       EXPECT_EQ(n[1], 1.0f) << c << ", " << r;
     }
   }
-  const std::vector<LitVertex> v = ListVertices(land_->layerBuffers[0].opaqueBuffer, land_->layerBuffers[0].opaqueTriangles);
-  for (const LitVertex& vertex : v) EXPECT_FALSE(std::isnan(vertex.nx) || std::isnan(vertex.ny) || std::isnan(vertex.nz));
+  const std::vector<LitVertex> v =
+      ListVertices(land_->layerBuffers[0].opaqueBuffer, land_->layerBuffers[0].opaqueTriangles);
+  for (const LitVertex& vertex : v)
+    EXPECT_FALSE(std::isnan(vertex.nx) || std::isnan(vertex.ny) || std::isnan(vertex.nz));
 }
 
 // A third of the way gives 0.6666667 and the textures repeat every three cells.
@@ -154,7 +177,7 @@ TEST_F(TerrainDeviceTest, TextureCoordinatesRepeatEveryThreeCells) {
   EXPECT_EQ(t[0].u, 0.1f);  // corner (0, 1)
   EXPECT_EQ(t[0].v, 0.4f);
   EXPECT_EQ(t[1].colour, 0xFF404040u);  // corner (0, 0)
-  EXPECT_EQ(t[2].u, 0.3f);  // corner (1, 1)
+  EXPECT_EQ(t[2].u, 0.3f);              // corner (1, 1)
   EXPECT_EQ(t[2].v, 0.4f);
 }
 
@@ -180,9 +203,11 @@ TEST_F(TerrainDeviceTest, OneLayerMeshesEveryCellAlongTheCheckerboard) {
 // Each point of even column and row in layer 1, the rest in layer 2: layer 2 receives up to
 // four copies per cell, more than two per cell in all, and its list is sized for them.
 TEST_F(TerrainDeviceTest, BlendedListsHoldWhatTheyReceive) {
-  LoadBytes(land_.get(), device_,
-            NominalGrid(3, 3, 60, 60, [](int, int) { return 0.0f; }, [](int c, int r) { return c % 2 == 0 && r % 2 == 0 ? 1 : 2; }, 2)
-                .Bytes());
+  LoadBytes(
+      land_.get(), device_,
+      NominalGrid(
+          3, 3, 60, 60, [](int, int) { return 0.0f; }, [](int c, int r) { return c % 2 == 0 && r % 2 == 0 ? 1 : 2; }, 2)
+          .Bytes());
   const LayerBuffers& layer2 = land_->layerBuffers[2];
   EXPECT_EQ(layer2.blendedTriangles, 10);
   EXPECT_EQ(layer2.blendedCapacity, 10);
@@ -216,7 +241,8 @@ TEST_F(TerrainDeviceTest, BuffersThatCannotBeMadeLeaveNoTerrain) {
 }
 
 TEST_F(TerrainDeviceTest, LoadsFromAFileAndAgainOverItself) {
-  const EldFile file = NominalGrid(3, 3, 60, 60, [](int, int) { return 1.0f; }, [](int c, int) { return c == 2; }, 1);
+  const EldFile file = NominalGrid(
+      3, 3, 60, 60, [](int, int) { return 1.0f; }, [](int c, int) { return c == 2; }, 1);
   const std::string path = d3d8test::TempDir() + "/Land.eld";
   {
     std::ofstream out(path, std::ios::binary);

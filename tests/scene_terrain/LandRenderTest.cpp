@@ -1,8 +1,7 @@
 // Drawing the terrain on the layer's headless device: the calls it makes (from the device's
 // trace) and the picture of a small terrain whose middle cells blend two layers.
-#include <gtest/gtest.h>
-
 #include <d3dx8math.h>
+#include <gtest/gtest.h>
 
 #include "TerrainDeviceTest.h"
 
@@ -22,7 +21,8 @@ std::vector<std::string> Draws(const std::vector<std::string>& lines) {
 
 // 4 x 4 flat points over 90 x 90 units: columns 0 and 1 of layer 1, 2 and 3 of layer 2.
 EldFile TwoLayerGround() {
-  EldFile file = NominalGrid(4, 4, 90, 90, [](int, int) { return 0.0f; }, [](int c, int) { return c < 2 ? 1 : 2; }, 2);
+  EldFile file = NominalGrid(
+      4, 4, 90, 90, [](int, int) { return 0.0f; }, [](int c, int) { return c < 2 ? 1 : 2; }, 2);
   file.names = {"red.tga", "green.tga"};
   return file;
 }
@@ -38,9 +38,9 @@ TEST_F(TerrainDeviceTest, DrawsEachNonEmptyListOnceAndLeavesBlendingOff) {
   EXPECT_EQ(lines[1], "SetRenderState 14 1");
   EXPECT_EQ(lines[2], "SetVertexShader 0x152");
   // Opaque layers 0, 1 and 2 (six triangles each), then the blended lists of layers 1 and 2.
-  const std::vector<std::string> want = {"SetRenderState 27 0",  "DrawPrimitive 4 0 6", "DrawPrimitive 4 0 6",
-                                         "DrawPrimitive 4 0 6",  "SetRenderState 27 1", "DrawPrimitive 4 0 6",
-                                         "DrawPrimitive 4 0 7",  "SetRenderState 27 0"};
+  const std::vector<std::string> want = {"SetRenderState 27 0", "DrawPrimitive 4 0 6", "DrawPrimitive 4 0 6",
+                                         "DrawPrimitive 4 0 6", "SetRenderState 27 1", "DrawPrimitive 4 0 6",
+                                         "DrawPrimitive 4 0 7", "SetRenderState 27 0"};
   EXPECT_EQ(Draws(lines), want);
   EXPECT_EQ(lines.back(), "SetRenderState 27 0") << "the models that follow draw without blending";
   for (const std::string& line : lines) {

@@ -72,8 +72,8 @@ inline EldFile NominalGrid(int width, int height, float extentX, float extentZ,
   const float cellX = extentX / static_cast<float>(width - 1), cellZ = extentZ / static_cast<float>(height - 1);
   for (int r = 0; r < height; ++r)
     for (int c = 0; c < width; ++c)
-      file.points.push_back({layerAt ? layerAt(c, r) : 0, -extentX / 2 + static_cast<float>(c) * cellX,
-                             heightAt(c, r), extentZ / 2 - static_cast<float>(r) * cellZ});
+      file.points.push_back({layerAt ? layerAt(c, r) : 0, -extentX / 2 + static_cast<float>(c) * cellX, heightAt(c, r),
+                             extentZ / 2 - static_cast<float>(r) * cellZ});
   return file;
 }
 
