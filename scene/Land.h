@@ -79,6 +79,9 @@ class Land {
   enum TriangleKind { kKindA, kKindB, kKindC, kKindD };
 
   Land();
+  // One terrain owns its buffers: copies would release them twice.
+  Land(const Land&) = delete;
+  Land& operator=(const Land&) = delete;
 
   // --- File and device objects (Land.cpp, Land_load.cpp) ---------------------------------
   // Loads the terrain from `buffer` (the whole file, `size` bytes, malloc'ed; taken over and
