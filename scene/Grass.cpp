@@ -7,7 +7,7 @@
 #include <windows.h>
 #include <d3dx8math.h>
 
-#include "LandReader.h"
+#include "DataReader.h"
 #include "MathUtils.h"
 
 const GrassVertex g_grassBladeTemplate[6] = {
@@ -37,19 +37,18 @@ GrassCell* CellHolding(std::vector<GrassCell>* cells, float x, float z) {
 }  // namespace
 
 void LoadGrassCounts(const Land& land, const char* path, uint8_t* buffer, uint32_t size) {
-  FileBuffer owned(buffer);
-  if (owned == nullptr && path != nullptr) owned = ReadWholeFile(path, &size);
+  const LoaderInput input(path, buffer, size);
   const size_t width = land.width > 0 ? static_cast<size_t>(land.width) : 0;
   const size_t height = land.height > 0 ? static_cast<size_t>(land.height) : 0;
   if (land.points.size() != width * height) return;
   g_grassPoints.assign(width * height, GrassPoint{});
   for (size_t i = 0; i < g_grassPoints.size(); ++i) g_grassPoints[i].position = land.points[i].position;
-  if (owned == nullptr || size / 4 < width * height) return;  // no counts: no grass
-  LandReader in(owned.get(), size);
+  ByteReader in = input.Reader();
+  if (!input.ok() || in.Remaining() / 4 < width * height) return;  // no counts: no grass
   for (size_t c = 0; c < width; ++c) {
     for (size_t r = 0; r < height; ++r) {
       int32_t count = 0;
-      in.ReadInt32(&count);
+      in.ReadI32(&count);
       g_grassPoints[r * width + c].bladeCount = ClampBladeCount(count);
     }
   }

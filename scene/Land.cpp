@@ -21,7 +21,7 @@ void Land::LoadLayerTextures() {
     std::snprintf(entry, sizeof entry, "%s%s", kTerrainTextureFolder, layers[i].name);
     uint8_t* data = nullptr;
     uint32_t size = 0;
-    if (!ExtractSceneFile(entry, &data, &size)) continue;  // a missing image: drawn untextured
+    if (ExtractSceneFile(entry, &data, &size) != 1) continue;  // a missing image: drawn untextured
     layers[i].texture = g_textureManager.LoadFromMemory(data, size, layers[i].name, kTerrainTextureFolder, 0);
     std::free(data);
   }
@@ -30,11 +30,15 @@ void Land::LoadLayerTextures() {
 void Land::InitDeviceObjects(IDirect3DDevice8* device) {
   CreateLayerBuffers(device);
   BuildMesh();
+  marker.InitDeviceObjects(device);
 }
 
-void Land::InvalidateDeviceObjects() { ReleaseLayerBuffers(); }
+void Land::InvalidateDeviceObjects() {
+  ReleaseLayerBuffers();
+  marker.InvalidateDeviceObjects();
+}
 
-void Land::RestoreDeviceObjects() {}
+void Land::RestoreDeviceObjects() { marker.RestoreDeviceObjects(); }
 
 // Opaque lists get two triangles per cell, which is all they can receive; each blended list
 // gets exactly what the counting pass says it will receive. A list that would stay empty gets

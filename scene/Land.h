@@ -21,8 +21,11 @@
 #include <windows.h>
 #include <d3d8.h>
 
+#include "Model.h"
 #include "TextureSlot.h"
 #include "VertexTypes.h"
+
+class ByteReader;
 
 struct LandLayer {
   static constexpr int kNameSize = 128;  // a name holds at most 127 characters
@@ -105,7 +108,8 @@ class Land {
   void LoadBrushesText(const char* path);
 
   // Device-object hooks (nothing in the scene calls them; the buffers are managed and survive
-  // a reset). Init makes the buffers and builds the mesh; Invalidate releases the buffers.
+  // a reset). Init makes the buffers and builds the mesh; Invalidate releases the buffers; all
+  // three pass on to the marker.
   void InitDeviceObjects(IDirect3DDevice8* device);
   void InvalidateDeviceObjects();
   void RestoreDeviceObjects();
@@ -138,8 +142,10 @@ class Land {
   // --- Drawing and height (Land_draw.cpp, Land_height.cpp) ------------------------------
   // Draws the opaque lists, then the blended lists under the caller's blend factors (source
   // alpha, destination one). Leaves z test and z writes on, alpha blending off, the vertex
-  // format 0x152 and the last layer texture on stage 0.
-  void Render(IDirect3DDevice8* device) const;
+  // format 0x152 and the last layer texture on stage 0. With showEditorMarkers, then the
+  // marker, with its axes, at every selected point (light 0 off meanwhile, the ambient colour
+  // left at the last point's marker colour).
+  void Render(IDirect3DDevice8* device);
   // Writes into *y the height of the terrain surface at (x, z), raised by 0.075 x (lift + 1):
   // the triangle of the mesh that holds (x, z) in the x-z plane, or, beyond the grid, the plane
   // of the nearest edge cell's triangle extended. Leaves *y alone while there is no grid.
@@ -159,8 +165,10 @@ class Land {
   std::vector<LandPoint> points;  // W x H
   float extentX = 0, cellX = 0;   // world units; cellX = extentX / (W - 1)
   float extentZ = 0, cellZ = 0;   // cellZ = extentZ / (H - 1)
-  // The editor's marker drawing at selected points; the scene clears it and never sets it.
+  // Draw the marker at the selected points after the terrain; the scene clears it and never
+  // sets it.
   BYTE showEditorMarkers = 0;
+  Model marker;  // the editor's marker; no model file is loaded into it in the scene
   int32_t selectionCount = 0;
   std::vector<LandSelection> selection;  // capacity W x H
   int32_t brushCount = 0;
@@ -168,9 +176,12 @@ class Land {
   int32_t currentBrush = 0;
 
  private:
+  bool TakeGrid(ByteReader* in);
   void CreateLayerBuffers(IDirect3DDevice8* device);
   void ReleaseLayerBuffers();
   void Clear();
+  void RenderEditorMarkers(IDirect3DDevice8* device);
+  bool Selected(int c, int r) const;
   // normals: every point's normal, index r * W + c, or null to compute each corner's.
   void EmitTriangle(TriangleKind kind, LitVertex* out, int c, int r, const BYTE alpha[3],
                     const D3DXVECTOR3* normals) const;

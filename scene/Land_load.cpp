@@ -11,10 +11,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "Land.h"
-#include "LandReader.h"
+#include "DataReader.h"
 
 namespace {
 
@@ -29,17 +30,17 @@ struct LandFileContents {
 
 constexpr uint64_t kPointRecordBytes = 16;
 
-bool ReadNames(LandReader* in, LandFileContents* out) {
-  if (!in->ReadInt32(&out->nameCount)) return false;
+bool ReadNames(ByteReader* in, LandFileContents* out) {
+  if (!in->ReadI32(&out->nameCount)) return false;
   if (out->nameCount < 0 || out->nameCount > Land::kMaxLayers - 1) return false;
   for (int i = 1; i <= out->nameCount; ++i)
-    if (!in->ReadName(out->names[i], LandLayer::kNameSize)) return false;
+    if (!in->ReadString(out->names[i], LandLayer::kNameSize)) return false;
   return true;
 }
 
-bool ReadGridSize(LandReader* in, LandFileContents* out) {
-  if (!in->ReadFloat(&out->extentX) || !in->ReadFloat(&out->extentZ) || !in->ReadInt32(&out->width) ||
-      !in->ReadInt32(&out->height))
+bool ReadGridSize(ByteReader* in, LandFileContents* out) {
+  if (!in->ReadFloat(&out->extentX) || !in->ReadFloat(&out->extentZ) || !in->ReadI32(&out->width) ||
+      !in->ReadI32(&out->height))
     return false;
   if (out->width < 2 || out->height < 2) return false;
   const uint64_t cells = uint64_t(out->width - 1) * uint64_t(out->height - 1);
@@ -47,10 +48,10 @@ bool ReadGridSize(LandReader* in, LandFileContents* out) {
   return in->Remaining() == uint64_t(out->width) * uint64_t(out->height) * kPointRecordBytes;
 }
 
-bool ReadPoints(LandReader* in, LandFileContents* out) {
+bool ReadPoints(ByteReader* in, LandFileContents* out) {
   out->points.resize(static_cast<size_t>(out->width) * static_cast<size_t>(out->height));
   for (LandPoint& point : out->points) {
-    if (!in->ReadInt32(&point.layer) || !in->ReadFloat(&point.position.x) || !in->ReadFloat(&point.position.y) ||
+    if (!in->ReadI32(&point.layer) || !in->ReadFloat(&point.position.x) || !in->ReadFloat(&point.position.y) ||
         !in->ReadFloat(&point.position.z))
       return false;
     if (point.layer < 0 || point.layer > out->nameCount) return false;
@@ -59,9 +60,8 @@ bool ReadPoints(LandReader* in, LandFileContents* out) {
   return true;
 }
 
-bool ParseLandFile(const uint8_t* data, size_t size, LandFileContents* out) {
-  LandReader in(data, size);
-  return ReadNames(&in, out) && ReadGridSize(&in, out) && ReadPoints(&in, out);
+bool ParseLandFile(ByteReader* in, LandFileContents* out) {
+  return ReadNames(in, out) && ReadGridSize(in, out) && ReadPoints(in, out);
 }
 
 // --- Brush text -------------------------------------------------------------------------------
@@ -137,21 +137,24 @@ void PutFloat(std::vector<uint8_t>* out, float value) {
 }  // namespace
 
 void Land::Load(IDirect3DDevice8* device, const char* path, uint8_t* buffer, uint32_t size) {
-  FileBuffer owned(buffer);
-  if (owned == nullptr) {
-    if (path == nullptr) return;
-    owned = ReadWholeFile(path, &size);
-    if (owned == nullptr) return;  // a file that cannot be opened changes nothing either
+  {
+    const LoaderInput input(path, buffer, size);  // frees the buffer at the end of this block
+    if (!input.ok()) return;                      // a file that cannot be opened changes nothing either
+    ByteReader in = input.Reader();
+    if (!TakeGrid(&in)) return;
   }
-  if (!LoadGrid(owned.get(), size)) return;
-  owned.reset();
   CreateLayerBuffers(device);
   BuildMesh();
 }
 
 bool Land::LoadGrid(const uint8_t* data, size_t size) {
+  ByteReader in(data, size);
+  return TakeGrid(&in);
+}
+
+bool Land::TakeGrid(ByteReader* in) {
   auto file = std::make_unique<LandFileContents>();
-  if (!ParseLandFile(data, size, file.get())) return false;
+  if (!ParseLandFile(in, file.get())) return false;
   Clear();
   currentLayer = 1;
   tilePeriod = 3;
@@ -195,10 +198,9 @@ bool Land::Save(const char* path) const {
 // at most kMaxBrushSize points a side.
 void Land::LoadBrushesText(const char* path) {
   currentBrush = 0;
-  uint32_t size = 0;
-  FileBuffer text = path != nullptr ? ReadWholeFile(path, &size) : nullptr;
-  if (text == nullptr) return;
-  NumberTokens in(std::string(reinterpret_cast<const char*>(text.get()), size));
+  std::vector<uint8_t> text;
+  if (!ReadDataFile(path, &text)) return;
+  NumberTokens in(std::string(text.begin(), text.end()));
   int32_t count = 0;
   if (!in.Int(&count) || count < 0 || count > kMaxBrushes) return;
   std::vector<LandBrush> read(static_cast<size_t>(count));

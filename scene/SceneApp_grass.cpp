@@ -53,7 +53,7 @@ void FillGrassCell(IDirect3DDevice8* device, GrassCell* cell) {
 void CreateGrassShader(IDirect3DDevice8* device) {
   uint8_t* source = nullptr;
   uint32_t size = 0;
-  if (device == nullptr || !ExtractSceneFile(kGrassShaderEntry, &source, &size)) return;
+  if (device == nullptr || ExtractSceneFile(kGrassShaderEntry, &source, &size) != 1) return;
   ID3DXBuffer* code = nullptr;
   const HRESULT assembled = D3DXAssembleShader(source, size, 0, nullptr, &code, nullptr);
   std::free(source);

@@ -23,6 +23,9 @@
 #include "SceneArchive.h"
 #include "TextureManager.h"
 
+// The application object, as the saver's executable defines it.
+SceneApp g_app;
+
 namespace {
 
 constexpr UINT kWidth = 800, kHeight = 600;
@@ -104,7 +107,7 @@ std::vector<uint8_t> NoiseTga(uint32_t rgb, bool alpha) {
 // The archive's entry, or the generated stand-in; `label` says which was used.
 uint8_t* MediaOr(const char* entry, const std::vector<uint8_t>& generated, uint32_t* size, std::string* label) {
   uint8_t* data = nullptr;
-  if (ExtractSceneFile(entry, &data, size)) {
+  if (ExtractSceneFile(entry, &data, size) == 1) {
     *label += std::string(entry) + " from the media ";
     return data;
   }

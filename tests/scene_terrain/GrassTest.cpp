@@ -116,7 +116,7 @@ class GrassOnDevice : public TerrainDeviceTest {
   // One archive at a time: the old one gives the program's table back when it goes.
   void UseArchive(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& entries) {
     archive_.reset();
-    archive_ = std::make_unique<SceneArchive>(entries);
+    archive_ = std::make_unique<TestSceneArchive>(entries);
   }
 
   void Counts(const std::function<int32_t(int c, int r)>& count) {
@@ -165,7 +165,7 @@ class GrassOnDevice : public TerrainDeviceTest {
     return draws;
   }
 
-  std::unique_ptr<SceneArchive> archive_;
+  std::unique_ptr<TestSceneArchive> archive_;
 };
 
 TEST_F(GrassOnDevice, PlacementRepeatsForASeed) {

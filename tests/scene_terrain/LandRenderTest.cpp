@@ -63,6 +63,33 @@ TEST_F(TerrainDeviceTest, WithoutNamedLayersDrawsUntextured) {
   EXPECT_EQ(Draws(lines).size(), 4u) << "one draw and three blending switches";
 }
 
+// The editor's markers: light 0 off, every point's ambient colour, the marker (here without a
+// model file: nothing to draw) moved to each selected point, light 0 on again.
+TEST_F(TerrainDeviceTest, EditorMarkersColourTheSelectedPoints) {
+  TraceDevice();
+  LoadBytes(land_.get(), device_, NominalGrid(3, 2, 60, 30, [](int c, int) { return float(c); }).Bytes());
+  land_->showEditorMarkers = 1;
+  land_->selection[0] = {2, 1, 1, 0.5f};
+  land_->selection[1] = {0, 0, 1, 0.5f};
+  land_->selection[2] = {1, 0, 1, 0.5f};  // beyond selectionCount: not selected
+  land_->selectionCount = 2;
+  const size_t start = TraceLength();
+  land_->Render(device_);
+  std::vector<std::string> lines = TraceSince(start);
+  const auto off = std::find(lines.begin(), lines.end(), "LightEnable 0 0");
+  ASSERT_NE(off, lines.end());
+  std::vector<std::string> ambient;
+  for (auto line = off; line != lines.end(); ++line)
+    if (line->rfind("SetRenderState 139 ", 0) == 0) ambient.push_back(line->substr(19));
+  const std::string pink = std::to_string(0xFFFF00FFu), white = std::to_string(0xFFFFFFFFu);
+  EXPECT_EQ(ambient, (std::vector<std::string>{pink, white, white, white, white, pink}));
+  EXPECT_EQ(lines.back(), "LightEnable 0 1");
+  EXPECT_EQ(land_->Point(2, 1).markerColour, 0xFFFF00FFu);
+  EXPECT_EQ(land_->Point(1, 0).markerColour, 0xFFFFFFFFu);
+  EXPECT_EQ(land_->marker.position.x, land_->Point(2, 1).position.x) << "the marker stays at the last selected point";
+  EXPECT_EQ(land_->marker.showAxes, 0);
+}
+
 TEST_F(TerrainDeviceTest, NoTerrainDrawsNothing) {
   TraceDevice();
   const size_t start = TraceLength();
@@ -77,7 +104,7 @@ class TerrainPicture : public TerrainDeviceTest {
   void SetUp() override {
     TerrainDeviceTest::SetUp();
     if (IsSkipped()) return;
-    archive_ = std::make_unique<SceneArchive>(std::vector<std::pair<std::string, std::vector<uint8_t>>>{
+    archive_ = std::make_unique<TestSceneArchive>(std::vector<std::pair<std::string, std::vector<uint8_t>>>{
         {"texture\\Terra\\Black.bmp", SolidTga(8, 8, 0xFF000000)},
         {"texture\\Terra\\red.tga", SolidTga(8, 8, 0xFFFF0000)},
         {"texture\\Terra\\green.tga", SolidTga(8, 8, 0xFF00FF00)}});
@@ -110,7 +137,7 @@ class TerrainPicture : public TerrainDeviceTest {
     device_->SetTexture(0, nullptr);
   }
 
-  std::unique_ptr<SceneArchive> archive_;
+  std::unique_ptr<TestSceneArchive> archive_;
 };
 
 // Pixel columns: x = -45 .. 45 maps onto 0 .. 64; the mixed cells span x = -15 .. 15.

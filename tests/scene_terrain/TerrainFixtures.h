@@ -1,7 +1,7 @@
 // Small terrains, grass counts, images and archives for the terrain and grass tests.
 //
 // EldFile writes "Data/Land.eld" field by field, so tests can also write files that break the
-// format; NominalGrid lays points on the nominal grid. SceneArchive puts a media archive 453
+// format; NominalGrid lays points on the nominal grid. TestSceneArchive puts a media archive 453
 // of the test's own entries in front of the program's resources for as long as it lives.
 #pragma once
 
@@ -114,9 +114,9 @@ inline std::vector<uint8_t> ReadSourceFile(const std::string& relative) {
 }
 
 // Archive 453 of the given stored entries, in front of the program's resources while it lives.
-class SceneArchive {
+class TestSceneArchive {
  public:
-  SceneArchive(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& entries) {
+  TestSceneArchive(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& entries) {
     archive_test::ArchiveBuilder builder;
     for (const auto& entry : entries) builder.Add(archive_test::StoredEntry(entry.first, entry.second));
     bytes_ = builder.Bytes();
@@ -124,9 +124,9 @@ class SceneArchive {
     table_ = {&resource_, 1};
     platform::SetEmbeddedResourceTableForTesting(&table_);
   }
-  ~SceneArchive() { platform::SetEmbeddedResourceTableForTesting(nullptr); }
-  SceneArchive(const SceneArchive&) = delete;
-  SceneArchive& operator=(const SceneArchive&) = delete;
+  ~TestSceneArchive() { platform::SetEmbeddedResourceTableForTesting(nullptr); }
+  TestSceneArchive(const TestSceneArchive&) = delete;
+  TestSceneArchive& operator=(const TestSceneArchive&) = delete;
 
  private:
   std::vector<uint8_t> bytes_;
