@@ -82,8 +82,16 @@ BASSDEF(BOOL) BASS_ChannelSetFlags(DWORD handle, DWORD flags) {
   ChannelCall call(handle);
   if (call.voice == nullptr) return FALSE;
   call.voice->loop = (flags & BASS_SAMPLE_LOOP) != 0;
-  // A stream's thread reads the flag as it decodes; a sample loops inside OpenAL.
+  // A sample loops inside OpenAL. A stream's thread reads the flag as it decodes; a short stream
+  // may have been decoded to its end already (BASS_ChannelPlay fills the queue), so it goes on
+  // from its start after what is queued.
   if (call.channel != nullptr) alSourcei(call.voice->source, AL_LOOPING, call.voice->loop ? AL_TRUE : AL_FALSE);
+  Stream* stream = call.stream;
+  if (stream != nullptr && call.voice->loop && stream->endOfData && stream->state != Stream::State::Stopped &&
+      stream->decoder.Rewind()) {
+    stream->endOfData = false;
+    call.library.wake.notify_all();
+  }
   return TRUE;
 }
 

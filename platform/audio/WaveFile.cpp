@@ -41,10 +41,9 @@ bool LooksLikeWave(const uint8_t* data, size_t size) {
 
 FormatStatus ParseWave(const uint8_t* data, size_t size, WaveLayout* layout) {
   if (!LooksLikeWave(data, size)) return FormatStatus::NotThisFormat;
-  // The RIFF size may claim more than there is; the data we hold is the bound.
-  size_t end = size;
-  const uint64_t riffEnd = uint64_t(Le32(data + 4)) + 8;
-  if (riffEnd >= kRiffHeaderBytes && riffEnd < end) end = size_t(riffEnd);
+  // The RIFF size is not trusted (writers that stream leave it wrong): the data we hold is the
+  // bound of every chunk.
+  const size_t end = size;
 
   bool haveFormat = false;
   size_t at = kRiffHeaderBytes;
