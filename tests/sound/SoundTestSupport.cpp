@@ -1,0 +1,14 @@
+#include "SoundTestSupport.h"
+
+namespace {
+std::vector<std::string> g_calls;
+FakeAudioScript g_script;
+}  // namespace
+
+extern "C" void FakeAudioRecord(const char* call) { g_calls.emplace_back(call); }
+extern "C" FakeAudioScript* FakeAudioScriptOf() { return &g_script; }
+
+namespace sound_test {
+std::vector<std::string>& Calls() { return g_calls; }
+FakeAudioScript& Script() { return g_script; }
+}  // namespace sound_test
