@@ -24,8 +24,3 @@ struct SaverSettings {
   bool operator==(const SaverSettings&) const = default;
 };
 
-// The values the program starts from before the default-settings text is read.
-inline constexpr SaverSettings kBuiltInSaverSettings = {
-    /*ShowFPS*/ 0, /*ExitOnMouseMove*/ 1, /*ShowTime*/ 1, /*Music*/ 1, /*SFX*/ 1,
-    /*MusicVolume*/ 100, /*Width*/ 800, /*Height*/ 600, /*BitCount*/ 32, /*FSAA*/ 0,
-    /*UseDesktopSettings*/ 1, /*DigClock_24H*/ 0, /*GmCntrl*/ 100};
