@@ -137,8 +137,12 @@ void SetConfigDialogTexts(HWND dialog) {
     SetDlgItemTextA(dialog, text.id, (GetUiString(text.key) + text.suffix).c_str());
 }
 
+// While the dialog is open it is mainWindow (the About box's owner); afterwards the owner is
+// again, so no handle of a window that is gone stays behind.
 void SaverApp::ShowConfigDialog() {
-  DialogBoxParamA(instance, MAKEINTRESOURCEA(kConfigDialogId), mainWindow, &SaverApp::StaticConfigDialogProc, 0);
+  const HWND owner = mainWindow;
+  DialogBoxParamA(instance, MAKEINTRESOURCEA(kConfigDialogId), owner, &SaverApp::StaticConfigDialogProc, 0);
+  mainWindow = owner;
 }
 
 INT_PTR CALLBACK SaverApp::StaticConfigDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

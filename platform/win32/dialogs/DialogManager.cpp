@@ -267,6 +267,11 @@ INT_PTR DialogBoxFromText(const char* text, size_t length, HINSTANCE instance, H
   return RunDialog(layout, instance, owner, procedure, initParam);
 }
 
+HWND DialogFocus(HWND dialog) {
+  Dialog* d = FindDialog(dialog);
+  return d != nullptr ? d->focus : nullptr;
+}
+
 bool IsDialogPresented(HWND dialog) {
   Dialog* d = FindDialog(dialog);
   return d != nullptr && d->presenter != nullptr;
