@@ -1,7 +1,8 @@
 // The user's configuration of the saver, one field per registry value of the same name.
 //
 // The record is shared by the default-settings text (which fills the built-in defaults), the
-// registry code and the configuration dialog. Booleans in memory are 0 or 1.
+// registry code and the configuration dialog, all of which reach its fields through the
+// settings table (SettingsTable.h). Booleans in memory are 0 or 1.
 #pragma once
 
 #include <windows.h>

@@ -40,8 +40,15 @@ enum class SettingControl {
   kAntialiasingList,  // the multisample list: FSAA
 };
 
+// Where a setting lives.
+enum class SettingOwner {
+  kSaver,  // a field of SaverSettings, the framework's
+  kScene,  // a member of the scene's application object (the table gives no field)
+};
+
 struct SettingDescription {
   const char* name;  // the field of SaverSettings and the registry value
+  SettingOwner owner;
   RegistryEncoding encoding;
   int builtInDefault;
   const char* defaultsKey;  // the key of the default-settings text
@@ -52,8 +59,7 @@ struct SettingDescription {
   int secondControlId;         // the radio pair's button for 0; else 0
   int rangeMin, rangeMax;      // the control's range; rangeMin == rangeMax: no range
   int pageSize;                // a trackbar's page
-  // The field in a SaverSettings record; both null for the scene's own setting, which lives in
-  // the scene's application object.
+  // The field in a SaverSettings record; both null for the scene's own setting.
   int (*get)(const SaverSettings&);
   void (*set)(SaverSettings&, int);
 };
@@ -66,21 +72,21 @@ struct SettingDescription {
 
 // clang-format off
 inline constexpr SettingDescription kSettings[] = {
-  // name                 registry                    built-in  defaults key        defaults form            order  control                              id    2nd   range     page  field
-  {"ShowFPS",            RegistryEncoding::kFlag,     0,   "ShowFPS",         DefaultsForm::kInt,      11, SettingControl::kCheckBox,         1044, 0,    0, 0,     0,  FENMARROW_SETTING_FIELD(ShowFPS)},
-  {"DigClock_24H",       RegistryEncoding::kFlag,     0,   "DigClock_24H",    DefaultsForm::kFlagByte,  1, SettingControl::kRadioPair,        1110, 1111, 0, 0,     0,  FENMARROW_SETTING_FIELD(DigClock_24H)},
-  {"ShowTime",           RegistryEncoding::kFlag,     1,   "ShowTime",        DefaultsForm::kInt,      12, SettingControl::kCheckBox,         1043, 0,    0, 0,     0,  FENMARROW_SETTING_FIELD(ShowTime)},
-  {"ExitOnMouseMove",    RegistryEncoding::kFlag,     1,   "ExitOnMouseMove", DefaultsForm::kInt,       2, SettingControl::kCheckBox,         1045, 0,    0, 0,     0,  FENMARROW_SETTING_FIELD(ExitOnMouseMove)},
-  {"SFX",                RegistryEncoding::kFlag,     1,   "SFX",             DefaultsForm::kInt,       9, SettingControl::kCheckBox,         1022, 0,    0, 0,     0,  FENMARROW_SETTING_FIELD(SFX)},
-  {"Music",              RegistryEncoding::kFlag,     1,   "Music",           DefaultsForm::kInt,       8, SettingControl::kCheckBox,         1021, 0,    0, 0,     0,  FENMARROW_SETTING_FIELD(Music)},
-  {"UseDesktopSettings", RegistryEncoding::kFlag,     1,   "UseDktpSet",      DefaultsForm::kInt,      13, SettingControl::kCheckBox,         1012, 0,    0, 0,     0,  FENMARROW_SETTING_FIELD(UseDesktopSettings)},
-  {"GmCntrl",            RegistryEncoding::kLowByte,  100, "GammControl",     DefaultsForm::kLowByte,   4, SettingControl::kTrackbar,         1046, 0,    10, 200,  1,  FENMARROW_SETTING_FIELD(GmCntrl)},
-  {"Height",             RegistryEncoding::kNumber,   600, "MH",              DefaultsForm::kInt,       6, SettingControl::kModeList,         1011, 0,    0, 0,     0,  FENMARROW_SETTING_FIELD(Height)},
-  {"Width",              RegistryEncoding::kNumber,   800, "MW",              DefaultsForm::kInt,       7, SettingControl::kModeList,         1011, 0,    0, 0,     0,  FENMARROW_SETTING_FIELD(Width)},
-  {"BitCount",           RegistryEncoding::kNumber,   32,  "MBitCount",       DefaultsForm::kInt,       5, SettingControl::kModeList,         1011, 0,    0, 0,     0,  FENMARROW_SETTING_FIELD(BitCount)},
-  {"FSAA",               RegistryEncoding::kNumber,   0,   "FSAA",            DefaultsForm::kInt,       3, SettingControl::kAntialiasingList, 1047, 0,    0, 0,     0,  FENMARROW_SETTING_FIELD(FSAA)},
-  {"MusicVolume",        RegistryEncoding::kNumber,   100, "MusicVolume",     DefaultsForm::kInt,      10, SettingControl::kTrackbar,         1020, 0,    1, 100,   10, FENMARROW_SETTING_FIELD(MusicVolume)},
-  {"UseBumpWater",       RegistryEncoding::kFlag,     1,   "UseBumpWater",    DefaultsForm::kFlagByte,  0, SettingControl::kCheckBox,         1112, 0,    0, 0,     0,  nullptr, nullptr},
+  // name                 owner                 registry                    built-in  defaults key        defaults form            order  control                              id    2nd   range     page  field
+  {"ShowFPS",            SettingOwner::kSaver, RegistryEncoding::kFlag,     0,   "ShowFPS",         DefaultsForm::kInt,      11, SettingControl::kCheckBox,         1044, 0,    0, 0,     0,  FENMARROW_SETTING_FIELD(ShowFPS)},
+  {"DigClock_24H",       SettingOwner::kSaver, RegistryEncoding::kFlag,     0,   "DigClock_24H",    DefaultsForm::kFlagByte,  1, SettingControl::kRadioPair,        1110, 1111, 0, 0,     0,  FENMARROW_SETTING_FIELD(DigClock_24H)},
+  {"ShowTime",           SettingOwner::kSaver, RegistryEncoding::kFlag,     1,   "ShowTime",        DefaultsForm::kInt,      12, SettingControl::kCheckBox,         1043, 0,    0, 0,     0,  FENMARROW_SETTING_FIELD(ShowTime)},
+  {"ExitOnMouseMove",    SettingOwner::kSaver, RegistryEncoding::kFlag,     1,   "ExitOnMouseMove", DefaultsForm::kInt,       2, SettingControl::kCheckBox,         1045, 0,    0, 0,     0,  FENMARROW_SETTING_FIELD(ExitOnMouseMove)},
+  {"SFX",                SettingOwner::kSaver, RegistryEncoding::kFlag,     1,   "SFX",             DefaultsForm::kInt,       9, SettingControl::kCheckBox,         1022, 0,    0, 0,     0,  FENMARROW_SETTING_FIELD(SFX)},
+  {"Music",              SettingOwner::kSaver, RegistryEncoding::kFlag,     1,   "Music",           DefaultsForm::kInt,       8, SettingControl::kCheckBox,         1021, 0,    0, 0,     0,  FENMARROW_SETTING_FIELD(Music)},
+  {"UseDesktopSettings", SettingOwner::kSaver, RegistryEncoding::kFlag,     1,   "UseDktpSet",      DefaultsForm::kInt,      13, SettingControl::kCheckBox,         1012, 0,    0, 0,     0,  FENMARROW_SETTING_FIELD(UseDesktopSettings)},
+  {"GmCntrl",            SettingOwner::kSaver, RegistryEncoding::kLowByte,  100, "GammControl",     DefaultsForm::kLowByte,   4, SettingControl::kTrackbar,         1046, 0,    10, 200,  1,  FENMARROW_SETTING_FIELD(GmCntrl)},
+  {"Height",             SettingOwner::kSaver, RegistryEncoding::kNumber,   600, "MH",              DefaultsForm::kInt,       6, SettingControl::kModeList,         1011, 0,    0, 0,     0,  FENMARROW_SETTING_FIELD(Height)},
+  {"Width",              SettingOwner::kSaver, RegistryEncoding::kNumber,   800, "MW",              DefaultsForm::kInt,       7, SettingControl::kModeList,         1011, 0,    0, 0,     0,  FENMARROW_SETTING_FIELD(Width)},
+  {"BitCount",           SettingOwner::kSaver, RegistryEncoding::kNumber,   32,  "MBitCount",       DefaultsForm::kInt,       5, SettingControl::kModeList,         1011, 0,    0, 0,     0,  FENMARROW_SETTING_FIELD(BitCount)},
+  {"FSAA",               SettingOwner::kSaver, RegistryEncoding::kNumber,   0,   "FSAA",            DefaultsForm::kInt,       3, SettingControl::kAntialiasingList, 1047, 0,    0, 0,     0,  FENMARROW_SETTING_FIELD(FSAA)},
+  {"MusicVolume",        SettingOwner::kSaver, RegistryEncoding::kNumber,   100, "MusicVolume",     DefaultsForm::kInt,      10, SettingControl::kTrackbar,         1020, 0,    1, 100,   10, FENMARROW_SETTING_FIELD(MusicVolume)},
+  {"UseBumpWater",       SettingOwner::kScene, RegistryEncoding::kFlag,     1,   "UseBumpWater",    DefaultsForm::kFlagByte,  0, SettingControl::kCheckBox,         1112, 0,    0, 0,     0,  nullptr, nullptr},
 };
 // clang-format on
 
@@ -110,7 +116,7 @@ static_assert(DefaultsOrderIsComplete());
 inline constexpr const SettingDescription& kUseBumpWaterSetting = *FindSetting("UseBumpWater");
 
 // Whether the row is a field of SaverSettings (every row but the scene's own).
-constexpr bool IsSaverSetting(const SettingDescription& row) { return row.get != nullptr; }
+constexpr bool IsSaverSetting(const SettingDescription& row) { return row.owner == SettingOwner::kSaver; }
 
 constexpr SaverSettings BuiltInSaverSettings() {
   SaverSettings settings{};

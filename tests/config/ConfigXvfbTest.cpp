@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "PngFiles.h"
 #include "Processes.h"
@@ -76,10 +77,16 @@ class ConfigXvfbTest : public ::testing::Test {
     if (!folder.empty()) std::filesystem::remove_all(folder);
   }
 
-  void StartDialog() {
-    saver = Spawn({fenmarrow_test::SaverExecutable(), "/c"},
-                  {"DISPLAY=" + xvfb.Display(), "FENMARROW_REGISTRY=" + registry, "XDG_RUNTIME_DIR=" + folder,
-                   "SDL_AUDIODRIVER=dummy", "NO_AT_BRIDGE=1"});
+  pid_t StartSaver(const std::vector<std::string>& arguments) {
+    std::vector<std::string> command = {fenmarrow_test::SaverExecutable()};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return Spawn(command, {"DISPLAY=" + xvfb.Display(), "FENMARROW_REGISTRY=" + registry, "XDG_RUNTIME_DIR=" + folder,
+                           "SDL_AUDIODRIVER=dummy", "NO_AT_BRIDGE=1"});
+  }
+
+  // `fenmarrow /c`, or the saver without arguments, which is the same.
+  void StartDialog(const std::vector<std::string>& arguments = {"/c"}) {
+    saver = StartSaver(arguments);
     ASSERT_GT(saver, 0);
     config = WaitForWindow(kConfigTitle, 350, 228);
     ASSERT_GE(config.x, 0) << "no window named after the dialog's caption";
@@ -134,12 +141,15 @@ class ConfigXvfbTest : public ::testing::Test {
 
   // The saver's exit status once it ends (within 10 s), else -1.
   int WaitForExit() {
+    const int status = WaitForExitOf(saver);
+    if (status >= 0) saver = -1;
+    return status;
+  }
+
+  static int WaitForExitOf(pid_t process) {
     for (int i = 0; i < 100; ++i) {
       int status = 0;
-      if (waitpid(saver, &status, WNOHANG) == saver) {
-        saver = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
+      if (waitpid(process, &status, WNOHANG) == process) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
       usleep(100000);
     }
     return -1;
@@ -184,6 +194,13 @@ TEST_F(ConfigXvfbTest, BothDialogsShowTheirTextsAndEscapeClosesThem) {
     EXPECT_GT(InkIn(screen, x, y, w, h), 15) << "no text drawn for control " << t.id;
   }
 
+  // The open dialog counts as a running saver: a second start, in any mode, ends at once.
+  const pid_t second = StartSaver({"/s"});
+  ASSERT_GT(second, 0);
+  const int secondStatus = WaitForExitOf(second);
+  if (secondStatus < 0) fenmarrow_test::Stop(second);
+  EXPECT_EQ(secondStatus, 0) << "a second instance ran beside the dialog";
+
   // The About box, opened with the mouse over its button.
   int x, y, w, h;
   config.Map(278, 185, 59, 13, &x, &y, &w, &h);
@@ -207,7 +224,7 @@ TEST_F(ConfigXvfbTest, BothDialogsShowTheirTextsAndEscapeClosesThem) {
 }
 
 TEST_F(ConfigXvfbTest, KeyboardAloneChangesAndSavesTheSettings) {
-  StartDialog();
+  StartDialog({});
   // The focus starts on "Use Desktop Settings" (the mode list is off): Space clears it, Tab goes
   // on to the volume, Right raises it by one, Enter is OK.
   Keys("space Tab Right Return");
