@@ -5,13 +5,23 @@
 // procedure does not end go on to the derived class's ExtraConfigDialogProc.
 #include "ConfigDialog.h"
 
-#include <cstdio>
-
 #include "DefaultSettings.h"
 #include "SaverApp.h"
 #include "UiStrings.h"
 
 namespace {
+
+constexpr const SettingDescription& kShowFps = *FindSetting("ShowFPS");
+constexpr const SettingDescription& kShowTime = *FindSetting("ShowTime");
+constexpr const SettingDescription& kClock24 = *FindSetting("DigClock_24H");
+constexpr const SettingDescription& kExitOnMouseMove = *FindSetting("ExitOnMouseMove");
+constexpr const SettingDescription& kMusic = *FindSetting("Music");
+constexpr const SettingDescription& kSfx = *FindSetting("SFX");
+constexpr const SettingDescription& kVolume = *FindSetting("MusicVolume");
+constexpr const SettingDescription& kGamma = *FindSetting("GmCntrl");
+constexpr const SettingDescription& kUseDesktop = *FindSetting("UseDesktopSettings");
+constexpr int kModeList = FindSetting("Width")->controlId;
+constexpr int kAntialiasingList = FindSetting("FSAA")->controlId;
 
 // A control's text: its UI string key and what follows the string.
 struct ControlText {
@@ -27,10 +37,10 @@ constexpr ControlText kControlTexts[] = {
     {1132, u"graphics", ""},
     {1133, u"products", ""},
     {1131, u"misc_options", ""},
-    {1012, u"use_desktop_settings", ""},
-    {1021, u"enable_music", ""},
+    {kUseDesktop.controlId, u"use_desktop_settings", ""},
+    {kMusic.controlId, u"enable_music", ""},
     {kVolumeLabel, u"master_volume:", ""},
-    {1022, u"enable_sfx", ""},
+    {kSfx.controlId, u"enable_sfx", ""},
     {kGammaLabel, u"gamma_control:", " 100%"},
     {1135, u"fullscreen_antialiasing", ""},
     {1136, u"visit_our_official_web-site_for_more_great_3d_screensavers", ""},
@@ -38,23 +48,14 @@ constexpr ControlText kControlTexts[] = {
     {kVisitButton, u"visit...", ""},
     {IDOK, u"ok", ""},
     {IDCANCEL, u"cancel", ""},
-    {1044, u"show_fps", ""},
-    {1043, u"show_time", ""},
-    {1110, u"24h_style", ""},
-    {1111, u"12h_style", ""},
-    {1045, u"exit_on_mouse_move", ""},
+    {kShowFps.controlId, u"show_fps", ""},
+    {kShowTime.controlId, u"show_time", ""},
+    {kClock24.controlId, u"24h_style", ""},
+    {kClock24.secondControlId, u"12h_style", ""},
+    {kExitOnMouseMove.controlId, u"exit_on_mouse_move", ""},
     {kAboutButton, u"about", "..."},
-    {1112, u"use_advanced_rendering_of_water", ""},
+    {kUseBumpWaterSetting.controlId, u"use_advanced_rendering_of_water", ""},
 };
-
-constexpr const SettingDescription& kGamma = *FindSetting("GmCntrl");
-constexpr const SettingDescription& kVolume = *FindSetting("MusicVolume");
-constexpr const SettingDescription& kSfx = *FindSetting("SFX");
-constexpr const SettingDescription& kShowTime = *FindSetting("ShowTime");
-constexpr const SettingDescription& kUseDesktop = *FindSetting("UseDesktopSettings");
-constexpr const SettingDescription& kClock24 = *FindSetting("DigClock_24H");
-constexpr int kModeList = FindSetting("Width")->controlId;
-constexpr int kAntialiasingList = FindSetting("FSAA")->controlId;
 
 constexpr const char kUnsavedText[] =
     "The settings could not be saved: the settings file cannot be written.\n"
