@@ -26,5 +26,6 @@ class SceneApp : public SaverApp {
 // The device offers the bump-environment-map texture operation (0 until the capability test).
 extern BYTE g_bumpCapable;
 
-// Built during static initialisation, before WinMain; destroyed at exit.
+// The one application object, defined with the executable (app/AppObject.cpp): built during
+// static initialisation, before WinMain, and destroyed at exit.
 extern SceneApp g_app;

@@ -24,6 +24,9 @@
 #include "SceneApp.h"
 #include "UiStrings.h"
 
+// The test program's one application object, as the saver's executable has its own.
+SceneApp g_app;
+
 namespace config_tests {
 namespace {
 
