@@ -7,12 +7,14 @@
 //   loading_497.jpg (512 x 512), loading_493.tga (256 x 128), loading_494/495/496.tga (1 x 1)
 //   preview_432.bmp, config_434.bmp (190 x 144), about_437.bmp (70 x 70), saver_224.ico (32 x 32)
 //   music_468.wav, effect_475.wav, bell_476.wav, ambient_477.wav
+//   archive453/...                                  the landscape: data files, models, textures
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <string>
 
+#include "Archive453.h"
 #include "Glyphs.h"
 #include "ImageFiles.h"
 #include "Pictures.h"
@@ -65,5 +67,5 @@ int main(int argc, char** argv) {
   }
   const std::string out = argv[1];
   if (!MakeDir(out)) return 1;
-  return WriteGlyphs(out) && WritePictures(out) && WriteSounds(out) ? 0 : 1;
+  return WriteGlyphs(out) && WritePictures(out) && WriteSounds(out) && WriteArchive453(out + "/archive453") ? 0 : 1;
 }
