@@ -73,7 +73,7 @@ Choice Grows(const Land& land, float x, float z, float ground, Random& random) {
       return {0.6f * clusters, pick < 0.5f ? kPine : pick < 0.75f ? kSpruce : kLarch};
     }
     case kRock: return {0.05f, pick < 0.7f ? kPine : kShrub};
-    case kHeath: return {0.12f * clusters, pick < 0.5f ? kPine : pick < 0.8f ? kShrub : kLarch};
+    case kHeath: return {0.3f * clusters, pick < 0.5f ? kPine : pick < 0.8f ? kShrub : kLarch};
     case kEarth: return {0.12f, pick < 0.5f ? kLinden : pick < 0.8f ? kOak : kShrub};
     case kMeadow:
       if (shore < 110) return {0.22f * clusters, pick < 0.5f ? kWillow : pick < 0.8f ? kBirch : kPoplar};

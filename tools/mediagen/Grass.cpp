@@ -13,7 +13,7 @@ namespace {
 using scenefiles::Land;
 
 constexpr uint32_t kGrassSeed = 4533;
-constexpr int kMaxPerPoint = 14;
+constexpr int kMaxPerPoint = 18;
 constexpr float kTuftHeight = 38;  // the tallest tuft, world units, with a little to spare
 
 // Whether every tuft scattered round the point lands on open meadow above the water.
@@ -26,11 +26,14 @@ bool OpenMeadow(const Land& land, const Village& village, int c, int r) {
     const float x = p.x + radius * std::cos(a), z = p.z + radius * std::sin(a);
     if (scenefiles::QueryHeight(land, x, z) < 2.5f || valley::ShoreDistance(x, z) < 15) return false;
   }
-  // Only gentle meadow: each neighbour's layer counts, so tufts keep off the edges of other ground.
+  // Meadow, and no bare ground next to it: tufts keep off the sand, the rocks and the yards (the
+  // forest's edge is fine).
+  if (p.layer != kMeadow) return false;
   for (int dr = -1; dr <= 1; ++dr)
     for (int dc = -1; dc <= 1; ++dc) {
       const int cc = std::clamp(c + dc, 0, land.width - 1), rr = std::clamp(r + dr, 0, land.height - 1);
-      if (land.At(cc, rr).layer != kMeadow) return false;
+      const int layer = land.At(cc, rr).layer;
+      if (layer != kMeadow && layer != kForestFloor) return false;
     }
   return true;
 }

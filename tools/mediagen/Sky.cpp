@@ -39,20 +39,21 @@ float CloudCover(Vec3 d) {
 Colour SkyColour(Vec3 d) {
   const Vec3 sun = valley::SunDirection();
   const float toSun = std::acos(std::clamp(d.x * sun.x + d.y * sun.y + d.z * sun.z, -1.0f, 1.0f));  // radians
-  const Colour zenith = {0.20f, 0.36f, 0.66f, 1}, middle = {0.42f, 0.58f, 0.80f, 1};
-  const Colour horizon = {0.82f, 0.80f, 0.74f, 1}, warmHorizon = {0.98f, 0.80f, 0.56f, 1};
-  const Colour haze = {0.66f, 0.68f, 0.66f, 1}, deep = {0.36f, 0.42f, 0.42f, 1};
-  // Warmth spreads along the horizon on the sun's side.
-  const float warmth = std::exp(-toSun / 0.9f);
+  const Colour zenith = {0.27f, 0.41f, 0.66f, 1}, middle = {0.53f, 0.64f, 0.79f, 1};
+  const Colour horizon = {0.90f, 0.84f, 0.74f, 1}, warmHorizon = {1.0f, 0.79f, 0.53f, 1};
+  const Colour haze = {0.72f, 0.70f, 0.64f, 1}, deep = {0.42f, 0.45f, 0.42f, 1};
+  // Warmth spreads along the horizon on the sun's side, and a little over the whole sky.
+  const float warmth = std::exp(-toSun / 1.2f);
   const Colour low = Mix(horizon, warmHorizon, warmth);
   Colour c;
   if (d.y >= 0) {
     const float up = std::pow(d.y, 0.5f);
     c = up < 0.5f ? Mix(low, middle, up / 0.5f) : Mix(middle, zenith, (up - 0.5f) / 0.5f);
+    c = Mix(c, warmHorizon, 0.12f * warmth);
     // Clouds: lit gold on the side towards the sun, grey-violet away from it.
     const float cover = CloudCover(d) * Smooth(0.01f, 0.12f, d.y) * (1 - 0.6f * std::exp(-toSun / 0.25f));
-    const Colour lit = Mix({0.80f, 0.78f, 0.80f, 1}, {1.0f, 0.90f, 0.72f, 1}, warmth * 1.4f);
-    const Colour shade = {0.58f, 0.58f, 0.66f, 1};
+    const Colour lit = Mix({0.92f, 0.86f, 0.80f, 1}, {1.0f, 0.88f, 0.66f, 1}, warmth * 1.5f);
+    const Colour shade = {0.64f, 0.60f, 0.66f, 1};
     const float light = std::clamp(0.55f + 0.6f * (CloudCover(d) - CloudCover({d.x + sun.x * 0.03f, d.y, d.z + sun.z * 0.03f})), 0.0f, 1.0f);
     c = Mix(c, Mix(shade, lit, light), cover * 0.85f);
   } else {

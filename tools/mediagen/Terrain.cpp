@@ -62,9 +62,9 @@ int ChooseLayer(const LandPoint& p, Normal n, const Village& village) {
   if (p.y < -8) return kMud;
   if ((p.y < 3.5f + 2.5f * wander || shore < 28 + 14 * wander) && slope < 26)
     return std::fabs(p.z) > 1500 && wander > 0.1f ? kMud : kSand;
-  if (slope > 37 + 6 * wander) return kRock;
+  if (slope > 40 + 6 * wander) return kRock;
   if (village.OnYard(p.x, p.z)) return kEarth;
-  if (p.y > 390 + 45 * wander && slope < 30) return kHeath;
+  if (p.y > 420 + 45 * wander && slope < 30) return kHeath;
   if (eastSide && shore > 40 + 30 * wander) return kForestFloor;
   if (!eastSide && (p.y > 190 + 50 * wander || (slope > 16 + 5 * wander && p.y > 60))) return kForestFloor;
   return kMeadow;

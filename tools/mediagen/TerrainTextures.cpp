@@ -96,7 +96,7 @@ Canvas DrawRock() {
     // Cracks: thin dark lines where a noise field crosses zero.
     const float crack = std::pow(1 - std::min(std::fabs(TileFbm(u, v, 6, 3, 43)) * 9, 1.0f), 3.0f);
     const float strata = 0.05f * std::sin(6.2831853f * (5 * v + 0.8f * TileFbm(u, v, 2, 2, 44)));
-    return Scale(c, Grain(x, y, 45, 0.08f) * (1 - 0.45f * crack) + strata);
+    return Scale(c, Grain(x, y, 45, 0.08f) * (1 - 0.25f * crack) + strata);
   });
   Scatter(canvas, 70, 1.5f, 4.0f, 46, [](Random& r) {
     return r.Uniform() < 0.7f ? Colour{0.62f, 0.62f, 0.45f, 0.45f} : Colour{0.70f, 0.58f, 0.30f, 0.4f};

@@ -111,28 +111,28 @@ std::vector<Track> LayOutTracks() {
   tracks.push_back(Flight({L(560, 50, -250, 3, village), L(760, 150, -180, 3.5f, village), L(980, 300, -120, 3.5f, village),
                            L(1180, 470, -60, 3, village)}));
   // 7: a high glide down the valley, looking ahead and down on the water.
-  tracks.push_back(Flight({L(-120, 330, 1700, 6, {-60, 0, 1000}), L(-40, 320, 1000, 6, {20, 0, 300}),
-                           L(40, 310, 300, 6, {0, 0, -400}), L(0, 300, -400, 6, {-80, 0, -1100})}));
+  tracks.push_back(Flight({L(-120, 330, 1700, 6, {-40, 0, 300}), L(-40, 320, 1000, 6, {20, 0, -400}),
+                           L(40, 310, 300, 6, {0, 0, -1100}), L(0, 300, -400, 6, {-80, 0, -1800})}));
   // 8: round the boat, close and low.
   tracks.push_back(Flight({L(-140, 40, 840, 2.5f, kBoat), L(-190, 34, 1020, 2.5f, kBoat), L(-330, 30, 1060, 2.5f, kBoat),
                            L(-420, 36, 950, 2.5f, kBoat), L(-380, 44, 780, 2.5f, kBoat)}));
   // 9: along the eastern shore, the forest passing on the right.
-  tracks.push_back(Flight({K(380, 70, -1250, 4), K(390, 80, -800, 4), K(360, 85, -300, 4), K(380, 80, 200, 4),
-                           K(330, 90, 600, 4)}));
+  tracks.push_back(Flight({K(380, 70, -1250, 5), K(390, 80, -800, 5), K(360, 85, -300, 5), K(380, 80, 200, 5),
+                           K(330, 90, 600, 5)}));
   // 10: a high glide towards the sun at the end of the day.
   tracks.push_back(Flight({K(-250, 270, 700, 5), K(0, 250, 200, 5), K(250, 230, -300, 5), K(420, 210, -750, 5)}));
   // 11: from over the northern shore out over the water, the whole lake ahead.
   tracks.push_back(Flight({K(40, 120, 2150, 4), K(20, 80, 1850, 4), K(-20, 40, 1450, 4.5f), K(-40, 30, 900, 5)}));
   // 12: in from the southern end, turning towards the village.
-  tracks.push_back(Flight({K(150, 90, -2150, 4), K(120, 50, -1750, 4), K(-100, 45, -1200, 4.5f), K(-300, 60, -750, 4)}));
+  tracks.push_back(Flight({K(130, 130, -2000, 4), K(110, 70, -1680, 4), K(-100, 45, -1200, 4.5f), K(-300, 60, -750, 4)}));
   // 13: across the lake to the eastern forest, then along it, rising.
   tracks.push_back(Flight({K(-380, 28, 460, 4), K(0, 26, 500, 4), K(330, 40, 600, 4), K(380, 90, 950, 4), K(300, 140, 1300, 4)}));
   // 14: a drift over the western meadows down to the harbour.
   tracks.push_back(Flight({K(-800, 210, 900, 3), K(-760, 190, 650, 3), K(-680, 170, 420, 3), K(-520, 130, 220, 3),
                            K(-380, 90, 80, 3)}));
   // 15: a wide arc over the middle of the lake, where the birds circle.
-  tracks.push_back(Flight({K(-250, 110, -150, 4), K(150, 120, 0, 4), K(250, 140, 450, 4), K(0, 150, 800, 4),
-                           K(-300, 140, 650, 4)}));
+  tracks.push_back(Flight({K(-250, 110, -150, 4.5f), K(150, 120, 0, 4.5f), K(250, 140, 450, 4.5f), K(0, 150, 800, 4.5f),
+                           K(-300, 140, 650, 4.5f)}));
   // 16: stationary on the eastern shore, watching along the western shore from the southern
   // hamlet past the bluff to the harbour.
   tracks.push_back(Watch({470, 45, -150}, {K(-640, 90, -600, 5), K(-560, 140, -300, 5), K(-585, 232, -107, 5),
@@ -157,7 +157,7 @@ std::vector<Track> LayOutTracks() {
   // The watched rides: a bird down the western shore to the church, seen from the harbour; and
   // one skimming the water past the eastern shore.
   tracks.push_back(Ride({-470, 60, 330}, {K(-250, 170, 1000, 6), K(-380, 150, 650, 6), K(-480, 160, 300, 5),
-                                          K(-540, 230, 30, 5), K(-640, 300, -250, 5)}));
+                                          K(-520, 260, 30, 5), K(-560, 380, -260, 5)}));
   tracks.push_back(Ride({480, 50, -420}, {K(-200, 60, -1300, 6), K(200, 35, -800, 6), K(390, 40, -460, 5),
                                           K(200, 80, -100, 6), K(-150, 140, 300, 6)}));
   return tracks;

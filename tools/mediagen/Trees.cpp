@@ -250,9 +250,7 @@ Canvas Shrub() {
   return canvas;
 }
 
-}  // namespace
-
-Canvas DrawTree(int type) {
+Canvas Painted(int type) {
   switch (type) {
     case 0: return Spruce();
     case 1: return Pine();
@@ -265,6 +263,19 @@ Canvas DrawTree(int type) {
     case 8: return Larch();
     default: return Shrub();
   }
+}
+
+}  // namespace
+
+Canvas DrawTree(int type) {
+  Canvas canvas = Painted(type);
+  // The billboard shows rows and columns 7..249 only; a clear frame of 6 texels keeps the
+  // picture's edge out of the filtered mip levels as well.
+  constexpr int kFrame = 6;
+  for (int y = 0; y < kTreeTextureSize; ++y)
+    for (int x = 0; x < kTreeTextureSize; ++x)
+      if (x < kFrame || y < kFrame || x >= kTreeTextureSize - kFrame || y >= kTreeTextureSize - kFrame) canvas.At(x, y).a = 0;
+  return canvas;
 }
 
 }  // namespace mediagen

@@ -55,13 +55,13 @@ float EastProfile(float shore, float z) {
 float Relief(float x, float z, float shore, float east) {
   const float rolling = Fbm2(x / 650, z / 650, 5, kLandSeed) * (10 + 85 * Smooth(80, 800, shore));
   // Ridged noise on the eastern slope: crests and gullies.
-  const float ridged = (0.5f - std::fabs(Fbm2(x / 420, z / 420, 4, kLandSeed + 7))) * 70 * Smooth(150, 700, shore);
+  const float ridged = (0.5f - std::fabs(Fbm2(x / 420, z / 420, 4, kLandSeed + 7))) * 45 * Smooth(150, 700, shore);
   return (rolling + ridged * east) * Smooth(0, 150, shore);
 }
 
 // The hills that close the valley at both ends, lower in the middle (a saddle on the valley line).
 float EndHills(float across, float z, float shore) {
-  const float rise = 240 * std::pow(Smooth(1850, 2400, std::fabs(z)), 1.4f);
+  const float rise = 190 * std::pow(Smooth(1800, 2400, std::fabs(z)), 1.3f);
   const float saddle = 1 - 0.45f * std::exp(-(across / 350) * (across / 350));
   return rise * saddle * Smooth(0, 200, shore);
 }
