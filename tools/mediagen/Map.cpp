@@ -13,7 +13,7 @@ using scenefiles::MapInstance;
 using scenefiles::Vec3;
 
 constexpr uint32_t kFlockSeed = 4536;
-constexpr float kWingBeatMs = 600;  // the bird animation's length, for spreading the phases
+constexpr float kWingBeatMs = 466;  // the gull's wing beat, for spreading the phases
 
 MapModelSlot SlotOf(Building kind) {
   switch (kind) {
@@ -107,7 +107,7 @@ const std::vector<scenefiles::MapModel>& MapModels() {
   static const std::vector<scenefiles::MapModel> models = {
       {"church.emd", "none"},     {"cottage.emd", "none"}, {"longhouse.emd", "none"}, {"barn.emd", "none"},
       {"shed.emd", "none"},       {"jetty.emd", "none"},   {"fence.emd", "none"},     {"rock_large.emd", "none"},
-      {"rock_small.emd", "none"}, {"bird.emd", "bird.esa"}};
+      {"rock_small.emd", "none"}, {"Bird.emd", "Bird.esa"}};
   return models;
 }
 

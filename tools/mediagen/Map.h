@@ -19,7 +19,9 @@ const std::vector<scenefiles::MapModel>& MapModels();
 
 // Instance numbers of the birds whose positions the four ambient sounds follow.
 constexpr int kSoundBirds[4] = {54, 63, 72, 77};
-constexpr float kBirdSize = 9;  // height of a bird with its wings level, world units
+// A gull's height with its wings level: its box is 1.9 across, 0.9 long and 0.2 high, so a size
+// of 3 spreads its wings 28.5 units.
+constexpr float kBirdSize = 3;
 
 scenefiles::SceneMapData LayOutMap(const scenefiles::Land& land, const Village& village,
                                    const std::vector<scenefiles::Track>& tracks);
