@@ -53,7 +53,9 @@ TEST(MediagenTest, SameBytesOnEveryRunInTheFormatsTheResourcesNeed) {
   ASSERT_EQ(packtest::RunProgram({Mediagen(), work / "b"}).exitCode, 0);
   const packtest::Tree first = packtest::ReadTree(work / "a");
   EXPECT_TRUE(first == packtest::ReadTree(work / "b"));
-  EXPECT_EQ(first.size(), 2u + 15u + 9u);  // two folders, the glyphs, the other pictures
+  // Two folders and the glyphs of archive 452, the other pictures, and archive 453's six folders
+  // and 36 files of the landscape.
+  EXPECT_EQ(first.size(), 2u + 15u + 9u + 6u + 36u);
 
   // Loading screen: the corner box is a 256 x 128 TGA with alpha; the other boxes one white
   // pixel with alpha 0.

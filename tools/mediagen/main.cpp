@@ -6,6 +6,7 @@
 //   archive452/Digits/digit_0.JPG ... digit_P.JPG   the 15 clock glyphs, 64 x 64
 //   loading_497.jpg (512 x 512), loading_493.tga (256 x 128), loading_494/495/496.tga (1 x 1)
 //   preview_432.bmp, config_434.bmp (190 x 144), about_437.bmp (70 x 70), saver_224.ico (32 x 32)
+//   archive453/...                                  the landscape: data files, models, textures
 //
 //   mediagen --sounds OUTDIR        music_468.ogg, effect_475.ogg, bell_476.wav, ambient_477.ogg
 //   mediagen --sound-seeds OUTDIR   short sound files for the fuzz targets
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <string>
 
+#include "Archive453.h"
 #include "Glyphs.h"
 #include "ImageFiles.h"
 #include "Pictures.h"
@@ -63,5 +65,5 @@ int main(int argc, char** argv) {
   if (!MakeDir(out)) return 1;
   if (mode == "--sounds") return WriteSounds(out) ? 0 : 1;
   if (mode == "--sound-seeds") return WriteSoundSeeds(out) ? 0 : 1;
-  return WriteGlyphs(out) && WritePictures(out) ? 0 : 1;
+  return WriteGlyphs(out) && WritePictures(out) && WriteArchive453(out + "/archive453") ? 0 : 1;
 }

@@ -1,0 +1,92 @@
+// valleyview: check renders of the landscape mediagen writes, for people to look at while the
+// saver cannot draw it yet.
+//
+//   valleyview FOLDER OUTDIR
+//
+// reads the archive-453 folder FOLDER (Data/, Models/, texture/) and writes into OUTDIR:
+//   plan.png      top-down plan with layers, contours, water, trees, instances and tracks
+//   tracks.png    every track's height against the ground below it
+//   sky.png       the sky box as a panorama with the sun's direction marked
+//   skycross.png  the sky box as a cube cross
+//   textures.png  every texture on one sheet
+//   views.png     rough pictures from two moments of each camera track
+// and prints a line per track (length, time, least clearance above the ground).
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "Views.h"
+
+namespace {
+
+using namespace valleyview;
+
+// Where the camera stands and looks a little way into a camera track: on a flight it rides the
+// curve looking along it or at the knot's look-at point; on a stationary shot it stands on the
+// look-at point and watches the travelling point.
+void ShotCamera(const scenefiles::Track& track, float share, scenefiles::Vec3* eye, scenefiles::Vec3* target) {
+  const int segments = track.SegmentCount();
+  const float at = share * float(segments);
+  const int s = std::min(int(at), segments - 1);
+  const float u = at - float(s);
+  const scenefiles::Vec3 p = scenefiles::SegmentPoint(track, s, u);
+  const scenefiles::TrackPoint& knot = track.points[size_t(3 * s)];
+  if (track.stationaryCamera) {
+    *eye = knot.target;
+    *target = p;
+  } else if (knot.hasTarget) {
+    *eye = p;
+    *target = knot.target;
+  } else {
+    *eye = p;
+    *target = scenefiles::SegmentPoint(track, s, std::min(u + 0.05f, 1.0f));
+    if (u + 0.05f > 1) {
+      const scenefiles::Vec3 q = scenefiles::SegmentPoint(track, s, u - 0.05f);
+      *target = {2 * p.x - q.x, 2 * p.y - q.y, 2 * p.z - q.z};
+    }
+  }
+}
+
+// A contact sheet of the camera tracks' views, two moments of each, four pictures to a row.
+Image RenderShots(const Scene& scene, const std::string& out, bool* ok) {
+  constexpr int kW = 320, kH = 240, kColumns = 4;
+  std::vector<Image> shots;
+  for (size_t t = 0; t < scene.tracks.size(); ++t) {
+    const scenefiles::Track& track = scene.tracks[t];
+    if (track.objectTrack || track.SegmentCount() == 0) continue;
+    for (float share : {0.15f, 0.65f}) {
+      scenefiles::Vec3 eye, target;
+      ShotCamera(track, share, &eye, &target);
+      Image view = RenderCameraView(scene, eye, target, kW, kH);
+      view.Text(4, 4, std::to_string(t), {1, 1, 1, 1}, 2);
+      shots.push_back(view);
+    }
+  }
+  const int rows = (int(shots.size()) + kColumns - 1) / kColumns;
+  Image sheet(kColumns * kW, std::max(rows, 1) * kH);
+  for (size_t i = 0; i < shots.size(); ++i) sheet.Paste(shots[i], int(i % kColumns) * kW, int(i / kColumns) * kH);
+  *ok = *ok && !out.empty();
+  return sheet;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: valleyview FOLDER OUTDIR\n");
+    return 2;
+  }
+  Scene scene;
+  std::string error;
+  if (!LoadScene(argv[1], &scene, &error)) {
+    std::fprintf(stderr, "valleyview: %s\n", error.c_str());
+    return 1;
+  }
+  const std::string out = argv[2];
+  bool ok = WritePng(out + "/plan.png", RenderPlan(scene)) && WritePng(out + "/tracks.png", RenderTrackProfiles(scene));
+  std::fputs(TrackReport(scene).c_str(), stdout);
+  ok = ok && WritePng(out + "/sky.png", RenderSkyPanorama(scene)) && WritePng(out + "/skycross.png", RenderSkyCross(scene)) &&
+       WritePng(out + "/textures.png", RenderTextureSheet(scene)) && WritePng(out + "/views.png", RenderShots(scene, out, &ok));
+  if (!ok) std::fprintf(stderr, "valleyview: cannot write into '%s'\n", out.c_str());
+  return ok ? 0 : 1;
+}
