@@ -12,6 +12,17 @@ class SceneApp : public SaverApp {
   SceneApp();
   ~SceneApp();
 
+  // --- The scene's own setting, the bump-mapped water (SceneApp_settings.cpp) -----------
+  // Kept as "UseBumpWater" under the framework's settings key, with its encoding; edited by
+  // check box 1112 of the configuration dialog, which is live only on a bump-capable device.
+  void InitOptions() override;
+  LONG ReadExtraSettings() override;
+  LONG WriteExtraSettings() override;
+  void ResetExtraSettings() override;
+  void InitExtraConfigControls(HWND dialog) override;
+  INT_PTR ExtraConfigDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) override;
+  BYTE useBumpWater{};  // draw the water on the bump-mapped path when the device can (0 or 1)
+
   // --- Terrain and grass (Land*.cpp, SceneApp_grass.cpp; the grass globals in Grass.h) ---
   // Builds the grass cells over `land` from g_grassPoints (none without counts), their
   // buffers and the grass shader; releases what an earlier call built first.
@@ -22,6 +33,9 @@ class SceneApp : public SaverApp {
 
   Land land;  // the terrain
 };
+
+// The device offers the bump-environment-map texture operation (0 until the capability test).
+extern BYTE g_bumpCapable;
 
 // The one application object, defined with the executable (app/AppObject.cpp): built during
 // static initialisation, before WinMain, and destroyed at exit.
