@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "BufferManager.h"
+#include "MathUtils.h"
 #include "TextureManager.h"
 
 namespace models_test {
@@ -78,6 +79,70 @@ void ModelDeviceTest::BindManagers() {
 void ModelDeviceTest::TearDown() {
   ClearManagers();
   DeviceTest::TearDown();
+}
+
+void SetSceneStates(IDirect3DDevice8* d) {
+  d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+  d->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+  d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  d->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+  d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+  d->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+  d->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  d->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+  d->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+  d->SetRenderState(D3DRS_ALPHAREF, 0x30);
+  d->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+  for (DWORD stage = 0; stage < 2; ++stage) {
+    d->SetTextureStageState(stage, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+    d->SetTextureStageState(stage, D3DTSS_MIPFILTER, D3DTEXF_LINEAR);
+    d->SetTextureStageState(stage, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+    d->SetTextureStageState(stage, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
+    d->SetTextureStageState(stage, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP);
+  }
+  d->SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
+  d->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
+  D3DMATERIAL8 material{};
+  material.Diffuse = {0.95f, 0.95f, 0.95f, 1};
+  material.Ambient = {0.75f, 0.75f, 0.75f, 1};
+  material.Specular = {1, 1, 1, 1};
+  material.Power = 200;
+  d->SetMaterial(&material);
+  D3DLIGHT8 light{};
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Direction = {-0.5f, -0.75f, -0.5f};
+  light.Diffuse = {0.95f, 0.95f, 0.95f, 0};
+  light.Specular = {0.9f, 0.9f, 0.9f, 0};
+  light.Ambient = {0.95f, 0.95f, 0.95f, 0};
+  d->SetLight(0, &light);
+  d->LightEnable(0, TRUE);
+  const D3DXMATRIX identity(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+  d->SetTransform(D3DTS_WORLD, &identity);
+  D3DXMATRIX projection = identity;
+  projection._11 = 1.9626106f;
+  projection._22 = 2.4750868f;
+  projection._33 = 1.0001667f;
+  projection._34 = 1;
+  projection._43 = -0.0500083f;
+  d->SetTransform(D3DTS_PROJECTION, &projection);
+  // The pass of the terrain and the models.
+  d->SetRenderState(D3DRS_LIGHTING, TRUE);
+  d->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+  d->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+  d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  d->SetRenderState(D3DRS_AMBIENT, 0xff191919);
+  d->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
+  d->SetTexture(1, nullptr);
+}
+
+void SetView(IDirect3DDevice8* device, D3DXVECTOR3 eye, D3DXVECTOR3 at) {
+  D3DXMATRIX view;
+  BuildViewMatrix(&view, eye, at, D3DXVECTOR3(0, 1, 0));
+  device->SetTransform(D3DTS_VIEW, &view);
+  ExtractFrustumPlanes(device, g_frustumPlanes);
 }
 
 std::vector<std::string> TraceLines(const std::string& path, long from) {

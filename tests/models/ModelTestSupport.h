@@ -32,6 +32,12 @@ class ModelDeviceTest : public d3d8test::DeviceTest {
   void BindManagers();
 };
 
+// The fixed states, light, material and projection the scene sets after creating its device,
+// then those of its pass that draws the terrain and the models: models lit as in the scene.
+void SetSceneStates(IDirect3DDevice8* device);
+// A view from eye towards at (y up).
+void SetView(IDirect3DDevice8* device, D3DXVECTOR3 eye, D3DXVECTOR3 at);
+
 // Every line a device wrote to its trace file from `from` (a byte offset) on.
 std::vector<std::string> TraceLines(const std::string& path, long from);
 long FileSize(const std::string& path);

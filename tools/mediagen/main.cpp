@@ -7,6 +7,11 @@
 //   loading_497.jpg (512 x 512), loading_493.tga (256 x 128), loading_494/495/496.tga (1 x 1)
 //   preview_432.bmp, config_434.bmp (190 x 144), about_437.bmp (70 x 70), saver_224.ico (32 x 32)
 //   music_468.wav, effect_475.wav, bell_476.wav, ambient_477.wav
+//
+//   mediagen models ARCHIVEDIR
+//
+// writes the models of archive 453 with their textures into ARCHIVEDIR/Models and
+// ARCHIVEDIR/texture (ModelMedia.h).
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -15,6 +20,7 @@
 
 #include "Glyphs.h"
 #include "ImageFiles.h"
+#include "ModelMedia.h"
 #include "Pictures.h"
 
 namespace {
@@ -59,8 +65,9 @@ bool WriteSounds(const std::string& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "models") return WriteModelMedia(argv[2]) ? 0 : 1;
   if (argc != 2) {
-    std::fprintf(stderr, "usage: mediagen OUTDIR\n");
+    std::fprintf(stderr, "usage: mediagen OUTDIR | mediagen models ARCHIVEDIR\n");
     return 2;
   }
   const std::string out = argv[1];
