@@ -67,7 +67,9 @@ bool ByteReader::ReadTagAndVersion(const char* tag, uint16_t version) {
 
 bool ByteReader::Fits(int64_t count, size_t recordBytes) const {
   if (count < 0) return false;
-  return recordBytes == 0 || uint64_t(count) <= Remaining() / recordBytes;
+  // Records of no bytes (UV channels of a group without faces) count as one byte each, so
+  // their number too stays within the data's size.
+  return uint64_t(count) <= Remaining() / (recordBytes == 0 ? 1 : recordBytes);
 }
 
 bool ReadDataFile(const char* path, std::vector<uint8_t>* out) {

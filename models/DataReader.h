@@ -31,7 +31,8 @@ class ByteReader {
   // The four bytes tag (three characters and their NUL, such as "emd") and then the u16 version.
   bool ReadTagAndVersion(const char* tag, uint16_t version);
 
-  // count is not negative and count records of at least recordBytes each fit in what is left.
+  // count is not negative and count records of at least recordBytes each (at least 1) fit in
+  // what is left.
   bool Fits(int64_t count, size_t recordBytes) const;
   size_t Remaining() const { return size_ - position_; }
   size_t Position() const { return position_; }
