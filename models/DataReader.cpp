@@ -52,6 +52,15 @@ bool ByteReader::ReadString(char* out, size_t capacity) {
   return true;
 }
 
+bool ByteReader::ReadString(std::string* out) {
+  const void* end = std::memchr(data_ + position_, 0, Remaining());
+  if (end == nullptr) return false;
+  const size_t length = static_cast<size_t>(static_cast<const uint8_t*>(end) - (data_ + position_));
+  out->assign(reinterpret_cast<const char*>(data_ + position_), length);
+  position_ += length + 1;
+  return true;
+}
+
 bool ByteReader::Skip(size_t bytes) {
   if (Remaining() < bytes) return false;
   position_ += bytes;
@@ -72,12 +81,16 @@ bool ByteReader::Fits(int64_t count, size_t recordBytes) const {
   return uint64_t(count) <= Remaining() / (recordBytes == 0 ? 1 : recordBytes);
 }
 
-bool ReadDataFile(const char* path, std::vector<uint8_t>* out) {
-  if (path == nullptr) return false;
+std::string DiskPath(const char* path) {
   std::string name = path;
   for (char& c : name)
     if (c == '\\') c = '/';
-  std::FILE* file = std::fopen(name.c_str(), "rb");
+  return name;
+}
+
+bool ReadDataFile(const char* path, std::vector<uint8_t>* out) {
+  if (path == nullptr) return false;
+  std::FILE* file = std::fopen(DiskPath(path).c_str(), "rb");
   if (file == nullptr) return false;
   out->clear();
   uint8_t chunk[65536];

@@ -1,18 +1,27 @@
 // The models of the embedded archive 453 on the layer's headless device: the time to load every
-// one of them with its textures, and the CPU skinning of the bird per frame (its wing beat,
-// written into its vertex buffer), in microseconds per 1,000 vertices.
+// one of them with its textures; the CPU skinning of the bird per frame (its wing beat, written
+// into its vertex buffer), in microseconds per 1,000 vertices; and a frame of a scene map of
+// 200 instances (150 birds riding a loop, each posed at its own clock, and 50 boats standing),
+// its Update and its Render, in microseconds.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cctype>
+#include <memory>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "BufferManager.h"
+#include "CamTracks.h"
+#include "EmpWriter.h"
+#include "EvdWriter.h"
+#include "MathUtils.h"
 #include "MediaArchive.h"
 #include "Model.h"
 #include "SceneArchive.h"
+#include "SceneMap.h"
 #include "TextureManager.h"
 
 namespace {
@@ -121,6 +130,93 @@ void BM_SkinTheBirdPerFrame(benchmark::State& state) {
       benchmark::Counter(vertices / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_SkinTheBirdPerFrame)->Unit(benchmark::kMicrosecond);
+
+uint8_t* Copy(const std::vector<uint8_t>& bytes) {
+  auto* copy = static_cast<uint8_t*>(std::malloc(bytes.size()));
+  std::copy(bytes.begin(), bytes.end(), copy);
+  return copy;
+}
+
+// A loop of four segments of radius 200 about (0, 60, 300), ahead of a camera at the origin.
+modelwriter::EvdFile Loop() {
+  modelwriter::EvdTrack loop;
+  loop.closed = loop.objectTrack = true;
+  const float r = 200, k = r * 0.5523f;
+  const modelwriter::Vec3 c{0, 60, 300};
+  const modelwriter::Vec3 knots[4] = {{r, 0, 0}, {0, 0, r}, {-r, 0, 0}, {0, 0, -r}};
+  const modelwriter::Vec3 tangents[4] = {{0, 0, 1}, {-1, 0, 0}, {0, 0, -1}, {1, 0, 0}};
+  for (int s = 0; s < 4; ++s) {
+    loop.points.push_back({c + knots[s], false, {}, 3, 0});
+    loop.points.push_back({c + knots[s] + k * tangents[s], false, {}, 3, 0});
+    loop.points.push_back({c + knots[(s + 1) % 4] - k * tangents[(s + 1) % 4], false, {}, 3, 0});
+  }
+  loop.points.push_back(loop.points[0]);
+  modelwriter::EvdFile file;
+  file.tracks = {loop};
+  return file;
+}
+
+modelwriter::EmpFile BusyMap() {
+  modelwriter::EmpFile map;
+  map.models = {{"Bird.emd", "Bird.esa"}, {"Boat.emd", "none"}};
+  for (int i = 0; i < 200; ++i) {
+    modelwriter::EmpInstance n;
+    n.size = i < 150 ? 3.0f : 20.0f;
+    n.modelIndex = i < 150 ? 0 : 1;
+    n.animationTime = float(i * 37 % 466);
+    if (i < 150) {
+      n.track = 0;
+      n.startSegment = i % 4;
+      n.trackOffset = {float(i % 10) * 6 - 30, float(i / 10) * 2, 0};
+    } else {
+      n.position = {float(i - 175) * 25, 0, 250};
+    }
+    map.instances.push_back(n);
+  }
+  return map;
+}
+
+void BM_SceneMapFrameOf200Instances(benchmark::State& state) {
+  HeadlessDevice headless;
+  auto tracks = std::make_unique<CamTracks>();
+  auto map = std::make_unique<SceneMap>();
+  const std::vector<uint8_t> evd = modelwriter::WriteEvd(Loop()), emp = modelwriter::WriteEmp(BusyMap());
+  if (headless.device == nullptr || tracks->Load(nullptr, "", Copy(evd), uint32_t(evd.size())) != 0) {
+    state.SkipWithError("no device or no tracks");
+    return;
+  }
+  map->tracks = tracks.get();
+  if (map->Load(nullptr, "", Copy(emp), uint32_t(emp.size())) != 0 || map->instanceCount != 200) {
+    state.SkipWithError("the map did not load");
+    return;
+  }
+  for (int i = 0; i < map->instanceCount; ++i) {
+    MapInstance& n = map->instances[i];
+    if (n.track == -1) continue;
+    tracks->StartTrack(n.track, n.startSegment);
+    n.segment = n.startSegment;
+  }
+  map->followTracks = 1;
+  IDirect3DDevice8* device = headless.device;
+  D3DXMATRIX view, projection;
+  const D3DXVECTOR3 eye(0, 80, -100), at(0, 60, 300), up(0, 1, 0);
+  D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+  D3DXMatrixPerspectiveFovLH(&projection, 0.77f, 1.0f, 0.05f, 3000.0f);
+  device->SetTransform(D3DTS_VIEW, &view);
+  device->SetTransform(D3DTS_PROJECTION, &projection);
+  ExtractFrustumPlanes(device, g_frustumPlanes);
+  device->SetRenderState(D3DRS_LIGHTING, TRUE);
+  // A small back buffer: the frame's cost is the map's (rides, poses, skinning, draw calls), not
+  // the rasteriser's.
+  for (auto _ : state) {
+    map->Update(1.6f);  // 16 ms
+    device->BeginScene();
+    map->Render(device);
+    device->EndScene();
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+  }
+}
+BENCHMARK(BM_SceneMapFrameOf200Instances)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

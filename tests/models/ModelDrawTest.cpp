@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <regex>
 
 #include "BufferManager.h"
 #include "MathUtils.h"
@@ -99,38 +98,7 @@ std::string Draw(int start, unsigned vertices, unsigned faces) {
   return "DrawIndexedPrimitive 4 " + Line("%d %u", start, vertices) + " 0 " + std::to_string(faces);
 }
 
-// Drawing on a device whose every call goes to a trace file.
-class ModelDrawTest : public ModelDeviceTest {
- protected:
-  void SetUp() override {
-    DeviceTest::SetUp();
-    ReleaseDevice();
-    trace_ = d3d8test::TempDir() + "/trace.txt";
-    setenv("FENMARROW_TRACE", trace_.c_str(), 1);
-    CreateDevice(kSize, kSize, D3DFMT_X8R8G8B8, true);
-    unsetenv("FENMARROW_TRACE");
-    BindManagers();
-  }
-
-  // The calls of fn, pointers written as '*'.
-  std::vector<std::string> Calls(const std::function<void()>& fn) {
-    const long from = FileSize(trace_);
-    fn();
-    std::vector<std::string> lines = TraceLines(trace_, from);
-    static const std::regex pointer("0x[0-9a-f]{6,}|\\(nil\\)");
-    for (std::string& line : lines)
-      if (line.rfind("SetVertexShader", 0) != 0) line = std::regex_replace(line, pointer, "*");
-    return lines;
-  }
-
-  int Count(const std::vector<std::string>& lines, const std::string& prefix) {
-    int n = 0;
-    for (const std::string& line : lines) n += line.rfind(prefix, 0) == 0;
-    return n;
-  }
-
-  std::string trace_;
-};
+class ModelDrawTest : public TracedDeviceTest {};
 
 TEST_F(ModelDrawTest, OpaquePassThenAlphaPassWithItsStatesRestored) {
   Model model;

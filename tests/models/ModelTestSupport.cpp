@@ -1,8 +1,11 @@
 #include "ModelTestSupport.h"
 
+#include <stdlib.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 
 #include "BufferManager.h"
 #include "MathUtils.h"
@@ -145,6 +148,8 @@ void SetView(IDirect3DDevice8* device, D3DXVECTOR3 eye, D3DXVECTOR3 at) {
   ExtractFrustumPlanes(device, g_frustumPlanes);
 }
 
+namespace {
+
 std::vector<std::string> TraceLines(const std::string& path, long from) {
   std::ifstream in(path);
   in.seekg(from);
@@ -156,6 +161,44 @@ std::vector<std::string> TraceLines(const std::string& path, long from) {
 long FileSize(const std::string& path) {
   std::ifstream in(path, std::ios::ate);
   return in ? static_cast<long>(in.tellg()) : 0;
+}
+
+// The line with every pointer argument ("0x..." of 6 digits or more, "(nil)") as '*'.
+std::string WithoutPointers(const std::string& line) {
+  std::istringstream words(line);
+  std::string out, word;
+  while (words >> word) {
+    const bool pointer = word == "(nil)" || (word.rfind("0x", 0) == 0 && word.size() >= 8);
+    out += (out.empty() ? "" : " ") + (pointer ? std::string("*") : word);
+  }
+  return out;
+}
+
+}  // namespace
+
+void TracedDeviceTest::SetUp() {
+  DeviceTest::SetUp();
+  ReleaseDevice();
+  trace_ = d3d8test::TempDir() + "/trace.txt";
+  setenv("FENMARROW_TRACE", trace_.c_str(), 1);
+  CreateDevice(kSize, kSize, D3DFMT_X8R8G8B8, true);
+  unsetenv("FENMARROW_TRACE");
+  BindManagers();
+}
+
+std::vector<std::string> TracedDeviceTest::Calls(const std::function<void()>& fn) {
+  const long from = FileSize(trace_);
+  fn();
+  std::vector<std::string> lines = TraceLines(trace_, from);
+  for (std::string& line : lines)
+    if (line.rfind("SetVertexShader", 0) != 0) line = WithoutPointers(line);  // its handles are FVF codes
+  return lines;
+}
+
+int TracedDeviceTest::Count(const std::vector<std::string>& lines, const std::string& prefix) {
+  int n = 0;
+  for (const std::string& line : lines) n += line.rfind(prefix, 0) == 0;
+  return n;
 }
 
 }  // namespace models_test
