@@ -32,17 +32,17 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-class CamTracksTest : public ModelDeviceTest {
+class CamTracksTest : public TracedDeviceTest {
  protected:
   void SetUp() override {
-    ModelDeviceTest::SetUp();
+    TracedDeviceTest::SetUp();
     char pattern[] = "/tmp/fenmarrow-tracks-XXXXXX";
     folder_ = mkdtemp(pattern);
   }
   void TearDown() override {
     for (const char* name : {"/tracks.evd", "/tracks.txt"}) std::remove((folder_ + name).c_str());
     rmdir(folder_.c_str());
-    ModelDeviceTest::TearDown();
+    TracedDeviceTest::TearDown();
   }
   // Every field the files hold, of both objects, equal to the bit.
   void ExpectSameTracks(const CamTracks& a, const CamTracks& b) {
@@ -231,6 +231,19 @@ TEST_F(CamTracksTest, LineStripHas58VerticesASegmentFromKnotToKnot) {
     EXPECT_EQ(seg[3].x, s == 2 ? 30.0f : p0.x);
   }
   g_bufferManager.UnlockVertexBuffer(camera.vertexBufferId);
+}
+
+TEST_F(CamTracksTest, TheEditorDrawsTheCurrentTrackAsOneLineStrip) {
+  auto tracks = std::make_unique<CamTracks>();
+  ASSERT_EQ(LoadTracks(*tracks, modelwriter::WriteEvd(CurvedTracks())), 0);
+  tracks->drawPoints = 0;
+  const std::vector<std::string> calls = Calls([&] { tracks->RenderTrack(device_); });
+  EXPECT_EQ(Count(calls, "DrawPrimitive 3 0 173"), 1) << "three segments of 58 vertices, one strip";
+  tracks->currentTrack = 1;
+  tracks->drawPoints = 1;
+  const std::vector<std::string> loop = Calls([&] { tracks->RenderTrack(device_); });
+  EXPECT_EQ(Count(loop, "DrawPrimitive 3 0 231"), 1);
+  EXPECT_EQ(Count(loop, "GetTransform 256"), 12) << "a marker at every point but the loop's repeated first";
 }
 
 }  // namespace
