@@ -5,8 +5,6 @@
 
 BYTE g_bumpCapable = 0;
 
-void SceneApp::InitOptions() { useBumpWater = g_defaultUseBumpWater; }
-
 LONG SceneApp::ReadExtraSettings() {
   HKEY key = nullptr;
   const LONG opened = OpenSettingsKey(KEY_READ, &key);
