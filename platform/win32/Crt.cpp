@@ -40,6 +40,21 @@ int rand(void) {
 
 void srand(unsigned seed) { g_randState = seed; }
 
+// The system seeds its generator with time(NULL): with a fixed clock the seconds are those of the
+// clock's time of day, so a headless run repeats its random choices too.
+time_t time(time_t* out) noexcept {
+  time_t now = 0;
+  if (int fixed = FixedClockSeconds(); fixed >= 0) {
+    now = fixed;
+  } else {
+    timespec real{};
+    clock_gettime(CLOCK_REALTIME, &real);
+    now = real.tv_sec;
+  }
+  if (out != nullptr) *out = now;
+  return now;
+}
+
 char* _strtime(char* buffer) {
   if (buffer == nullptr) return nullptr;
   int h = 0, m = 0, s = 0;

@@ -64,12 +64,17 @@ TEST(CrtTest, RandIsTheMicrosoftGenerator) {
   }
 }
 
-TEST(CrtTest, StrtimeFollowsTheFixedClock) {
+TEST(CrtTest, StrtimeAndTimeFollowTheFixedClock) {
   setenv("FENMARROW_CLOCK", "07:05:09", 1);
   char buffer[9];
   std::memset(buffer, 'x', sizeof buffer);
   EXPECT_EQ(_strtime(buffer), buffer);
   EXPECT_STREQ(buffer, "07:05:09");
+  // The seed the scene takes from time(NULL) is then the same on every run.
+  time_t stored = 0;
+  EXPECT_EQ(time(nullptr), 7 * 3600 + 5 * 60 + 9);
+  EXPECT_EQ(time(&stored), 7 * 3600 + 5 * 60 + 9);
+  EXPECT_EQ(stored, 7 * 3600 + 5 * 60 + 9);
   unsetenv("FENMARROW_CLOCK");
 }
 

@@ -9,6 +9,9 @@
 #undef RAND_MAX
 #define RAND_MAX 32767
 
+// time() is the layer's own too: FENMARROW_CLOCK=HH:MM:SS makes it return that time of day in
+// seconds (on 1 January 1970), so the seed the system takes from it repeats.
+
 // The local time as "HH:MM:SS" into buffer (9 characters); returns buffer.
 // FENMARROW_CLOCK=HH:MM:SS fixes the time it reports.
 extern "C" char* _strtime(char* buffer);
