@@ -26,5 +26,6 @@ class SceneApp : public SaverApp {
   SoundSystem soundSystem;            // opens the output and owns the effects
 };
 
-// Built during static initialisation, before WinMain; destroyed at exit.
+// The one application object, defined with the executable (app/AppObject.cpp): built during
+// static initialisation, before WinMain, and destroyed at exit.
 extern SceneApp g_app;
