@@ -4,6 +4,7 @@
 // objects and the overrides join it as the scene is built.
 #pragma once
 
+#include "Land.h"
 #include "SaverApp.h"
 #include "SoundSystem.h"
 
@@ -22,6 +23,16 @@ class SceneApp : public SaverApp {
   void InitExtraConfigControls(HWND dialog) override;
   INT_PTR ExtraConfigDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) override;
   BYTE useBumpWater{};  // draw the water on the bump-mapped path when the device can (0 or 1)
+
+  // --- Terrain and grass (Land*.cpp, SceneApp_grass.cpp; the grass globals in Grass.h) ---
+  // Builds the grass cells over `land` from g_grassPoints (none without counts), their
+  // buffers and the grass shader; releases what an earlier call built first.
+  void BuildGrass(IDirect3DDevice8* device);
+  // Draws the cells that pass the frustum test against g_frustumPlanes, in the main pass;
+  // draws nothing and changes no state while there is no grass shader.
+  void RenderGrass(IDirect3DDevice8* device);
+
+  Land land;  // the terrain
 
   // --- Sound (SceneApp_sound.cpp) --------------------------------------------------------
   // Once per run after the scene has loaded: the music, the flat ambience, the bell and the
