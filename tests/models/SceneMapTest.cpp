@@ -305,7 +305,9 @@ TEST_F(SceneMapTest, FogRangeOfAnInstanceMovesOutWithIt) {
   ASSERT_EQ(LoadMap(modelwriter::WriteEmp(file)), 0);
   LookAlongZ();
   const std::vector<std::string> calls = Calls([&] { map->Render(device_); });
-  auto state = [](D3DRENDERSTATETYPE s, DWORD v) { return "SetRenderState " + std::to_string(int(s)) + " " + std::to_string(v); };
+  auto state = [](D3DRENDERSTATETYPE s, DWORD v) {
+    return "SetRenderState " + std::to_string(int(s)) + " " + std::to_string(v);
+  };
   // f = 0.5: the start 17.5 nearer, the end at the model, the colour half way to the scene's.
   const std::vector<std::string> expected = {state(D3DRS_FOGSTART, FloatAsDword(12.5f)),
                                              state(D3DRS_FOGEND, FloatAsDword(95)), state(D3DRS_FOGCOLOR, 0xff0c699b)};
