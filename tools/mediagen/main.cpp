@@ -9,6 +9,8 @@
 //
 //   mediagen --sounds OUTDIR        music_468.ogg, effect_475.ogg, bell_476.wav, ambient_477.ogg
 //   mediagen --sound-seeds OUTDIR   short sound files for the fuzz targets
+//   mediagen models ARCHIVEDIR      the models of archive 453 with their textures, into
+//                                   ARCHIVEDIR/Models and ARCHIVEDIR/texture (ModelMedia.h)
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -17,6 +19,7 @@
 
 #include "Glyphs.h"
 #include "ImageFiles.h"
+#include "ModelMedia.h"
 #include "Pictures.h"
 #include "Sounds.h"
 
@@ -54,9 +57,10 @@ bool WritePictures(const std::string& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "models") return WriteModelMedia(argv[2]) ? 0 : 1;
   const std::string mode = argc == 3 ? argv[1] : "";
   if (argc != 2 && mode != "--sounds" && mode != "--sound-seeds") {
-    std::fprintf(stderr, "usage: mediagen [--sounds | --sound-seeds] OUTDIR\n");
+    std::fprintf(stderr, "usage: mediagen [--sounds | --sound-seeds] OUTDIR | mediagen models ARCHIVEDIR\n");
     return 2;
   }
   const std::string out = argv[argc - 1];
