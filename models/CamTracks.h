@@ -78,7 +78,9 @@ class CamTracks {
   void BuildCurveVertices();
   // The editor's drawing of the current track and its points.
   void RenderTrack(IDirect3DDevice8* device);
-  // The track exists and has at least one segment, so the follower can move along it.
+  // The track exists and has at least one segment, so the follower can move along it. A shot
+  // or a ride on any other track would stand still for ever: callers choosing tracks (the
+  // camera's playlist) take only these.
   bool Followable(int track) const;
 
   // ---- The follower (CamTracks_follow.cpp) ----

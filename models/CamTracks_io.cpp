@@ -14,8 +14,8 @@ namespace {
 // A point without a target keeps the target its slot held.
 template <typename Fields>
 bool ReadPoint(Fields& in, TrackPoint* point) {
-  return in.Vec3(&point->position) && in.Flag(&point->hasTarget) && (point->hasTarget == 0 || in.Vec3(&point->target)) &&
-         in.Float(&point->speed) && in.Float(&point->pause);
+  return in.Vec3(&point->position) && in.Flag(&point->hasTarget) &&
+         (point->hasTarget == 0 || in.Vec3(&point->target)) && in.Float(&point->speed) && in.Float(&point->pause);
 }
 
 // Points past the track's capacity are read and the track is marked for dropping.

@@ -114,7 +114,8 @@ void BM_SkinTheBirdPerFrame(benchmark::State& state) {
   uint8_t* data = nullptr;
   uint32_t size = 0;
   if (headless.device == nullptr || !LoadModel(bird, "Models\\Bird.emd") ||
-      ExtractSceneFile("Models\\Bird.esa", &data, &size) != 1 || bird.LoadAnimation("Models\\Bird.esa", data, size) != 0) {
+      ExtractSceneFile("Models\\Bird.esa", &data, &size) != 1 ||
+      bird.LoadAnimation("Models\\Bird.esa", data, size) != 0) {
     state.SkipWithError("no bird");
     return;
   }
@@ -126,8 +127,8 @@ void BM_SkinTheBirdPerFrame(benchmark::State& state) {
   }
   state.counters["vertices"] = vertices;
   // Seconds per frame and per 1,000 vertices (shown in microseconds).
-  state.counters["per_1000_vertices"] =
-      benchmark::Counter(vertices / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_1000_vertices"] = benchmark::Counter(
+      vertices / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_SkinTheBirdPerFrame)->Unit(benchmark::kMicrosecond);
 

@@ -148,7 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else if (kind == 1) {
     static const std::vector<uint8_t> base = WriteEmd(TwoBoneModel());
     Model model;
-    if (model.Load("base.emd", Copy(base.data(), base.size()), static_cast<uint32_t>(base.size())) != 0) __builtin_trap();
+    if (model.Load("base.emd", Copy(base.data(), base.size()), static_cast<uint32_t>(base.size())) != 0)
+      __builtin_trap();
     if (model.LoadAnimation("fuzz.esa", Copy(data, size), static_cast<uint32_t>(size)) == 0) {
       for (float clock : {0.0f, 250.0f, -17.0f, 1e30f}) {
         model.SetAnimationTime(clock);

@@ -195,6 +195,8 @@ R Fail(int code, R result) {
 }
 
 // --- Voices (Voice.cpp) ----------------------------------------------------------------------
+// OpenAL's buffer format for PCM of `format`.
+ALenum AlFormatOf(const PcmFormat& format);
 // A new source set up for `voice` (flat or positioned, gain, rate, placement); false when
 // OpenAL has no source left.
 bool CreateSource(Library& library, Voice* voice);

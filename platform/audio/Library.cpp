@@ -123,6 +123,8 @@ BASSDEF(BOOL) BASS_Free() {
   Library& library = TheLibrary();
   std::unique_lock<std::mutex> lock(library.mutex);
   if (!library.IsOpen()) return Fail(BASS_ERROR_INIT, FALSE);
+  // A sync procedure runs on the stream thread, which cannot wait for itself to end.
+  if (std::this_thread::get_id() == library.streamThread.get_id()) return Fail(BASS_ERROR_NOTAVAIL, FALSE);
   FreeAll(lock, library);
   return Fail(BASS_OK, TRUE);
 }

@@ -7,11 +7,6 @@
 namespace audio {
 namespace {
 
-ALenum AlFormat(const PcmFormat& format) {
-  if (format.channels == 1) return format.bitsPerSample == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16;
-  return format.bitsPerSample == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16;
-}
-
 // A channel taken for a new playback starts from the sample's settings.
 void ResetChannel(Library& library, const Sample& sample, Channel* channel) {
   Voice& voice = channel->voice;
@@ -150,7 +145,7 @@ BASSDEF(HSAMPLE) BASS_SampleLoad(BOOL mem, const void* file, DWORD offset, DWORD
   alGetError();
   alGenBuffers(1, &sample->buffer);
   if (alGetError() == AL_NO_ERROR)
-    alBufferData(sample->buffer, AlFormat(pcm.format), pcm.bytes.data(), ALsizei(pcm.bytes.size()), pcm.format.rate);
+    alBufferData(sample->buffer, AlFormatOf(pcm.format), pcm.bytes.data(), ALsizei(pcm.bytes.size()), pcm.format.rate);
   if (alGetError() != AL_NO_ERROR) {
     FreeSampleObject(library, *sample);
     return Fail(BASS_ERROR_MEM, HSAMPLE(0));

@@ -11,11 +11,6 @@ namespace {
 
 constexpr auto kServicePeriod = std::chrono::milliseconds(20);  // well inside one buffer's length
 
-ALenum AlFormatOf(const PcmFormat& format) {
-  if (format.channels == 1) return format.bitsPerSample == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16;
-  return format.bitsPerSample == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16;
-}
-
 void FireEndSyncs(Library& library, DWORD handle, const Stream& stream) {
   for (const Sync& sync : stream.syncs)
     if (sync.type == BASS_SYNC_END) library.firedSyncs.push_back({sync.proc, sync.handle, handle, sync.user});

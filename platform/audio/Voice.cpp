@@ -44,6 +44,11 @@ void PlacePositioned(const Library& library, const Voice& voice) {
 
 }  // namespace
 
+ALenum AlFormatOf(const PcmFormat& format) {
+  if (format.channels == 1) return format.bitsPerSample == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16;
+  return format.bitsPerSample == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16;
+}
+
 bool CreateSource(Library& library, Voice* voice) {
   alGetError();
   alGenSources(1, &voice->source);

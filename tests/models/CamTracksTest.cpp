@@ -104,7 +104,8 @@ TEST_F(CamTracksTest, TextFormRoundTripsToTheBitAndReadsOldSixDigitFiles) {
   const std::string path = folder_ + "/tracks.txt";
   ASSERT_EQ(tracks->SaveText(path.c_str()), 0);
   const std::vector<uint8_t> text = ReadBytes(path);
-  const std::string start = "2\r\n10\r\n0\r\n0\r\n0\r\n0 0 0\r\n0\r\n1\r\n0\r\n1234.56775 -0.00012345679 98765.4297\r\n";
+  const std::string start =
+      "2\r\n10\r\n0\r\n0\r\n0\r\n0 0 0\r\n0\r\n1\r\n0\r\n1234.56775 -0.00012345679 98765.4297\r\n";
   ASSERT_GE(text.size(), start.size());
   EXPECT_EQ(std::string(text.begin(), text.begin() + long(start.size())), start)
       << "one value a line, a position on one line, nine digits";

@@ -109,8 +109,10 @@ class ReferenceFollower {
       const auto& p = track_.points[size_t(3 * s + i)].position;
       return Vec{p.x, p.y, p.z};
     };
-    const double w0 = t * t * t, w1 = 3 * t * t * (1 - t), w2 = 3 * t * (1 - t) * (1 - t), w3 = (1 - t) * (1 - t) * (1 - t);
-    return {w0 * P(0).x + w1 * P(1).x + w2 * P(2).x + w3 * P(3).x, w0 * P(0).y + w1 * P(1).y + w2 * P(2).y + w3 * P(3).y,
+    const double w0 = t * t * t, w1 = 3 * t * t * (1 - t), w2 = 3 * t * (1 - t) * (1 - t),
+                 w3 = (1 - t) * (1 - t) * (1 - t);
+    return {w0 * P(0).x + w1 * P(1).x + w2 * P(2).x + w3 * P(3).x,
+            w0 * P(0).y + w1 * P(1).y + w2 * P(2).y + w3 * P(3).y,
             w0 * P(0).z + w1 * P(1).z + w2 * P(2).z + w3 * P(3).z};
   }
   static Vec Direction(Vec d) {

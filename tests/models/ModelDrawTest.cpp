@@ -108,20 +108,20 @@ TEST_F(ModelDrawTest, OpaquePassThenAlphaPassWithItsStatesRestored) {
   const std::vector<std::string> expected = {
       "GetTransform 256", "SetTransform 256",
       // Pass 0: the opaque sides.
-      "SetVertexShader 0x252", "SetStreamSource 0 * 56", "SetTexture 0 *", StageState(D3DTSS_ADDRESSU, D3DTADDRESS_WRAP),
-      StageState(D3DTSS_ADDRESSV, D3DTADDRESS_WRAP), "SetIndices * 0", Draw(0, 24, 8),
+      "SetVertexShader 0x252", "SetStreamSource 0 * 56", "SetTexture 0 *",
+      StageState(D3DTSS_ADDRESSU, D3DTADDRESS_WRAP), StageState(D3DTSS_ADDRESSV, D3DTADDRESS_WRAP), "SetIndices * 0",
+      Draw(0, 24, 8),
       // Pass 1: the alpha top and bottom, blended and alpha-tested.
       StageState(D3DTSS_ALPHAOP, D3DTOP_MODULATE), StageState(D3DTSS_ALPHAARG1, D3DTA_TEXTURE),
       StageState(D3DTSS_ALPHAARG2, D3DTA_DIFFUSE), RenderState(D3DRS_ALPHABLENDENABLE, TRUE),
       RenderState(D3DRS_ALPHATESTENABLE, TRUE), RenderState(D3DRS_ALPHAREF, 50),
       RenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA), RenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA),
-      "SetVertexShader 0x252", "SetStreamSource 0 * 56", "SetTexture 0 *", StageState(D3DTSS_ADDRESSU, D3DTADDRESS_WRAP),
-      StageState(D3DTSS_ADDRESSV, D3DTADDRESS_MIRROR), "SetIndices * 0", Draw(0, 24, 4),
-      RenderState(D3DRS_ALPHATESTENABLE, FALSE), RenderState(D3DRS_ALPHABLENDENABLE, FALSE),
+      "SetVertexShader 0x252", "SetStreamSource 0 * 56", "SetTexture 0 *",
+      StageState(D3DTSS_ADDRESSU, D3DTADDRESS_WRAP), StageState(D3DTSS_ADDRESSV, D3DTADDRESS_MIRROR), "SetIndices * 0",
+      Draw(0, 24, 4), RenderState(D3DRS_ALPHATESTENABLE, FALSE), RenderState(D3DRS_ALPHABLENDENABLE, FALSE),
       RenderState(D3DRS_DESTBLEND, D3DBLEND_ONE),
       // Afterwards: wrap addressing and the caller's world transform.
-      StageState(D3DTSS_ADDRESSU, D3DTADDRESS_WRAP), StageState(D3DTSS_ADDRESSV, D3DTADDRESS_WRAP),
-      "SetTransform 256"};
+      StageState(D3DTSS_ADDRESSU, D3DTADDRESS_WRAP), StageState(D3DTSS_ADDRESSV, D3DTADDRESS_WRAP), "SetTransform 256"};
   EXPECT_EQ(Calls([&] { model.Render(device_); }), expected);
 
   // Blending everything: the opaque pass blends too, and the stage is left alone.

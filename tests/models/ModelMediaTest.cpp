@@ -147,7 +147,8 @@ TEST_F(ModelMediaTest, TheBellLitAsInTheScene) {
   ExpectSky(At(png, 200, 105));
   for (const auto& [x, y] : {std::pair{125, 100}, {110, 170}, {120, 136}}) {
     const d3d8test::Rgba bronze = At(png, x, y);
-    EXPECT_TRUE(bronze.r > bronze.g + 20 && bronze.g > bronze.b + 20 && bronze.r > 120) << "bronze at " << x << ", " << y;
+    EXPECT_TRUE(bronze.r > bronze.g + 20 && bronze.g > bronze.b + 20 && bronze.r > 120)
+        << "bronze at " << x << ", " << y;
   }
   ExpectWood(At(png, 90, 70), 80, 130);  // the oak yoke
   const d3d8test::Rgba iron = At(png, 150, 120);

@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -27,6 +28,9 @@ int LibraryFiles(const std::string& folder) {
 
 class SaverSound : public ::testing::Test {
  protected:
+  void TearDown() override {
+    if (!folder.empty()) std::filesystem::remove_all(folder);
+  }
   // Starts the saver in `mode` with OpenAL Soft's `drivers` and the extra variables.
   pid_t Start(const char* mode, const char* drivers, std::vector<std::string> extra = {}) {
     folder = fenmarrow_test::MakeTempFolder("saver-sound");

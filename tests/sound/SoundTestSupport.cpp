@@ -1,5 +1,10 @@
 #include "SoundTestSupport.h"
 
+#include "SceneApp.h"
+
+// The application object of this test program (the saver defines its own in app/).
+SceneApp g_app;
+
 namespace {
 std::vector<std::string> g_calls;
 FakeAudioScript g_script;

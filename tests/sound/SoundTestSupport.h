@@ -8,6 +8,9 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -27,16 +30,20 @@ inline std::vector<uint8_t> ReadBytes(const std::string& path) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// This process's temporary folder (TMPDIR points at it), so its "bas" files can be counted.
+// This process's temporary folder (TMPDIR points at it), so its "bas" files can be counted;
+// removed when the process ends.
 inline const std::string& TempFolder() {
   static const std::string folder = [] {
     const char* base = getenv("TMPDIR");
     std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/fenmarrow-sound-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
-    std::string made = mkdtemp(buffer.data()) != nullptr ? buffer.data() : "/tmp";
-    setenv("TMPDIR", made.c_str(), 1);
-    return made;
+    if (mkdtemp(buffer.data()) == nullptr) return std::string("/tmp");
+    setenv("TMPDIR", buffer.data(), 1);
+    static char path[4096];  // kept where no destructor reaches it
+    std::snprintf(path, sizeof path, "%s", buffer.data());
+    std::atexit([] { std::filesystem::remove_all(path); });
+    return std::string(buffer.data());
   }();
   return folder;
 }

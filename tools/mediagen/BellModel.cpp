@@ -9,7 +9,7 @@
 //
 // Textures: "bell_bronze.jpg" (v runs along the profile: the shaded inside, the lip, then the
 // outside with its bands, up to the crown), "bell_oak.jpg" (the yoke) and the shared
-// "iron.jpg".
+// "iron_fittings.jpg".
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -102,7 +102,7 @@ void AddStraps(MeshBuilder& b) {
 
 EmdFile BuildBell() {
   EmdFile file;
-  file.materials = TexturedMaterials({"bell_bronze.jpg", "bell_oak.jpg", "iron.jpg"});
+  file.materials = TexturedMaterials({"bell_bronze.jpg", "bell_oak.jpg", "iron_fittings.jpg"});
   MeshBuilder b("kolokol");
   AddBell(b);
   AddClapper(b);

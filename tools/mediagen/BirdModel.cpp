@@ -41,7 +41,8 @@ std::vector<ProfilePoint> BodyProfile() {
 
 float ProfileLength(const std::vector<ProfilePoint>& p, size_t upTo) {
   float length = 0;
-  for (size_t i = 1; i <= upTo && i < p.size(); ++i) length += std::hypot(p[i].radius - p[i - 1].radius, p[i].y - p[i - 1].y);
+  for (size_t i = 1; i <= upTo && i < p.size(); ++i)
+    length += std::hypot(p[i].radius - p[i - 1].radius, p[i].y - p[i - 1].y);
   return length;
 }
 

@@ -7,10 +7,9 @@
 // lies 2.8 units under the water and the blades (0.08 m up here) meet the surface.
 //
 // Textures: "boat_hull.jpg" (painted planking, outside), "boat_inside.jpg" (the shaded inside),
-// "boat_wood.jpg" (varnished thwarts, gunwale, keel and oars), and the shared "iron.jpg" (the
-// rowlocks; WriteModelMedia writes it). The
-// scene's light leaves a shadowed face at about 80 % of a lit one, so the inside's shade is
-// painted into its texture.
+// "boat_wood.jpg" (varnished thwarts, gunwale, keel and oars), and the shared
+// "iron_fittings.jpg" (the rowlocks; WriteModelMedia writes it). The scene's light leaves a
+// shadowed face at about 80 % of a lit one, so the inside's shade is painted into its texture.
 #include <algorithm>
 #include <cmath>
 
@@ -46,7 +45,9 @@ float HalfBreadth(float u) {
   const float t = (u + 0.1f) / 1.1f;
   return 0.70f * std::sqrt(std::max(0.0f, 1 - std::pow(t, 2.2f)));
 }
-float KeelHeight(float u) { return 0.06f + 0.32f * std::pow(Smooth(0.45f, 1.0f, u), 1.4f) + 0.08f * Smooth(-0.55f, -1.0f, u); }
+float KeelHeight(float u) {
+  return 0.06f + 0.32f * std::pow(Smooth(0.45f, 1.0f, u), 1.4f) + 0.08f * Smooth(-0.55f, -1.0f, u);
+}
 float SheerHeight(float u) { return 0.56f + 0.1f * u * u + 0.14f * std::pow(std::max(0.0f, u), 3.0f); }
 // Share of the half breadth at the girth fraction s: a round bilge and flared topsides.
 float Flare(float s) { return 0.55f * (1 - std::pow(1 - s, 2.5f)) + 0.45f * s; }
@@ -209,7 +210,7 @@ void AddOar(MeshBuilder& b, float side) {
 
 EmdFile BuildBoat() {
   EmdFile file;
-  file.materials = TexturedMaterials({"boat_hull.jpg", "boat_inside.jpg", "boat_wood.jpg", "iron.jpg"});
+  file.materials = TexturedMaterials({"boat_hull.jpg", "boat_inside.jpg", "boat_wood.jpg", "iron_fittings.jpg"});
   MeshBuilder b("boat");
   AddPlanking(b);
   AddGunwale(b);

@@ -75,7 +75,7 @@ Colour ScaledColour(Colour c, float f) { return {c.r * f, c.g * f, c.b * f, 1}; 
 
 bool WriteModelMedia(const std::string& archive) {
   return MakeFolder(archive) && MakeFolder(archive + "/Models") && MakeFolder(archive + "/texture") &&
-         WriteModelTexture(archive, "iron.jpg", PaintIron()) && WriteBoat(archive) && WriteBell(archive) &&
+         WriteModelTexture(archive, "iron_fittings.jpg", PaintIron()) && WriteBoat(archive) && WriteBell(archive) &&
          WriteBird(archive);
 }
 

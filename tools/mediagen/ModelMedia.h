@@ -34,7 +34,7 @@ bool WriteModelTexture(const std::string& archive, const std::string& name, cons
 // One plain material per texture name, in order (the faces' material indices).
 std::vector<modelwriter::Material> TexturedMaterials(std::initializer_list<const char*> textures);
 
-// "iron.jpg": dark iron with a little rust, for the boat's rowlocks and the bell's fittings.
+// "iron_fittings.jpg": dark iron with a little rust, for the boat's rowlocks and the bell's fittings.
 Canvas PaintIron();
 // Colours blended (t from a to b, opaque) and scaled (opaque).
 Colour MixColour(Colour a, Colour b, float t);

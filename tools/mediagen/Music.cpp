@@ -222,7 +222,7 @@ void AddBass(LoopMix* mix) {
         const double body = 0.75 + 0.25 * std::exp(-t / 0.35);
         const double v = (std::sin(kTau * hz * t) + 0.25 * std::sin(kTau * 2 * hz * t)) * body *
                          Envelope(t, 0.04, seconds, 0.35);
-        mix->Add(start + i, float(0.16 * v), float(0.16 * v));
+        mix->Add(start + i, float(0.1 * v), float(0.1 * v));
       }
     }
   }
@@ -245,7 +245,7 @@ void AddFlute(LoopMix* mix) {
       phase += hz * (1.0 + vibratoDepth * std::sin(kTau * 5.2 * t)) / kRate;
       const double tone = std::sin(kTau * phase) + 0.12 * std::sin(2 * kTau * phase) + 0.04 * std::sin(3 * kTau * phase);
       const double breath = breathFilter.Process(float(random.Uniform())) * 0.35;
-      const float v = float((tone + breath) * Envelope(t, 0.08, seconds - 0.05, 0.25) * 0.085);
+      const float v = float((tone + breath) * Envelope(t, 0.08, seconds - 0.05, 0.25) * 0.1);
       mix->Add(start + i, v * gl, v * gr);
     }
   }

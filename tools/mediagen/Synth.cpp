@@ -77,35 +77,27 @@ void PanGains(double pan, float* left, float* right) {
 }
 
 Biquad Biquad::LowPass(double rate, double hz, double q) {
-  const double w = kTau * hz / rate, alpha = std::sin(w) / (2.0 * q), c = std::cos(w), a0 = 1.0 + alpha;
-  Biquad f;
-  f.b0_ = (1.0 - c) / 2.0 / a0;
-  f.b1_ = (1.0 - c) / a0;
-  f.b2_ = f.b0_;
-  f.a1_ = -2.0 * c / a0;
-  f.a2_ = (1.0 - alpha) / a0;
-  return f;
+  const Cookbook k(rate, hz, q);
+  return Biquad::Make((1.0 - k.c) / 2.0, 1.0 - k.c, (1.0 - k.c) / 2.0, k);
 }
 
 Biquad Biquad::HighPass(double rate, double hz, double q) {
-  const double w = kTau * hz / rate, alpha = std::sin(w) / (2.0 * q), c = std::cos(w), a0 = 1.0 + alpha;
-  Biquad f;
-  f.b0_ = (1.0 + c) / 2.0 / a0;
-  f.b1_ = -(1.0 + c) / a0;
-  f.b2_ = f.b0_;
-  f.a1_ = -2.0 * c / a0;
-  f.a2_ = (1.0 - alpha) / a0;
-  return f;
+  const Cookbook k(rate, hz, q);
+  return Biquad::Make((1.0 + k.c) / 2.0, -(1.0 + k.c), (1.0 + k.c) / 2.0, k);
 }
 
 Biquad Biquad::BandPass(double rate, double hz, double q) {
-  const double w = kTau * hz / rate, alpha = std::sin(w) / (2.0 * q), c = std::cos(w), a0 = 1.0 + alpha;
+  const Cookbook k(rate, hz, q);
+  return Biquad::Make(k.alpha, 0.0, -k.alpha, k);
+}
+
+Biquad Biquad::Make(double b0, double b1, double b2, const Cookbook& k) {
   Biquad f;
-  f.b0_ = alpha / a0;
-  f.b1_ = 0.0;
-  f.b2_ = -alpha / a0;
-  f.a1_ = -2.0 * c / a0;
-  f.a2_ = (1.0 - alpha) / a0;
+  f.b0_ = b0 / k.a0;
+  f.b1_ = b1 / k.a0;
+  f.b2_ = b2 / k.a0;
+  f.a1_ = -2.0 * k.c / k.a0;
+  f.a2_ = (1.0 - k.alpha) / k.a0;
   return f;
 }
 

@@ -4,6 +4,7 @@
 // first as if the sound had always been playing.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -43,7 +44,15 @@ class Biquad {
   void RetuneBandPass(double rate, double hz, double q);
   float Process(float x);
 
+  // The cookbook's shared terms for a centre or corner `hz` and quality `q`.
+  struct Cookbook {
+    Cookbook(double rate, double hz, double q)
+        : alpha(std::sin(kTau * hz / rate) / (2.0 * q)), c(std::cos(kTau * hz / rate)), a0(1.0 + alpha) {}
+    double alpha, c, a0;
+  };
+
  private:
+  static Biquad Make(double b0, double b1, double b2, const Cookbook& k);
   double b0_ = 1, b1_ = 0, b2_ = 0, a1_ = 0, a2_ = 0;
   double x1_ = 0, x2_ = 0, y1_ = 0, y2_ = 0;
 };

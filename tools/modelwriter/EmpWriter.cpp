@@ -42,7 +42,8 @@ std::string CheckEmp(const EmpFile& file, const EvdFile& tracks) {
     if (n.track < 0 || size_t(n.track) >= tracks.tracks.size()) return name + " rides a track that does not exist";
     const size_t points = tracks.tracks[size_t(n.track)].points.size();
     const size_t segments = points < 4 ? 0 : (points - 1) / 3;
-    if (n.startSegment < 0 || size_t(n.startSegment) >= segments) return name + " starts on a segment that does not exist";
+    if (n.startSegment < 0 || size_t(n.startSegment) >= segments)
+      return name + " starts on a segment that does not exist";
   }
   return "";
 }

@@ -32,7 +32,8 @@ std::string CheckEvd(const EvdFile& file) {
     if (p.size() > 150) return name + " has more than 150 points";
     if (p.size() < 4 || (p.size() - 1) % 3 != 0) return name + " is not 3k + 1 points of k >= 1 segments";
     for (size_t s = 0; s + 3 < p.size(); s += 3)
-      if (p[s].position == p[s + 1].position && p[s].position == p[s + 2].position && p[s].position == p[s + 3].position)
+      if (p[s].position == p[s + 1].position && p[s].position == p[s + 2].position &&
+          p[s].position == p[s + 3].position)
         return name + " has a segment of no length";
   }
   return "";

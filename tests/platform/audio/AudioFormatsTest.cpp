@@ -56,7 +56,7 @@ TEST(WaveFile, ChunksBeforeAndBetweenAreSkippedAndAShortDataChunkPlaysWhatIsTher
   PcmData pcm;
   ASSERT_EQ(Decode(wave, &pcm), FormatStatus::Ok);
   EXPECT_EQ(pcm.bytes.size(), 200u);
-  wave.resize(wave.size() - 51);  // cut inside the data: 74 whole frames and half of one remain
+  wave.erase(wave.end() - 51, wave.end());  // cut inside the data: 74 whole frames and half of one remain
   ASSERT_EQ(Decode(wave, &pcm), FormatStatus::Ok);
   EXPECT_EQ(pcm.bytes.size(), 148u);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <bass.h>
+#include <d3dx8.h>
 
 #include <chrono>
 #include <thread>
@@ -71,6 +72,20 @@ TEST(AudioOutput, TheBellIsLouderNearThanFarAndOnItsSide) {
   // Straight ahead: both sides alike; half the master volume, half the level.
   EXPECT_NEAR(ahead.Rms(0, kFrom, kTo) / ahead.Rms(1, kFrom, kTo), 1.0, 0.1);
   EXPECT_NEAR(quieter.Rms(0, kFrom, kTo) / ahead.Rms(0, kFrom, kTo), 0.5, 0.08);
+}
+
+// As the frame step places the bell: its world position through the camera's view matrix. A
+// camera at the origin looking along +x (yaw 0) has the world's -z on its right.
+TEST(AudioOutput, AWorldPositionThroughTheViewMatrixSoundsOnTheCamerasSide) {
+  ASSERT_TRUE(g_config);
+  D3DXMATRIX view;
+  const D3DXVECTOR3 eye(0, 0, 0), at(1, 0, 0), up(0, 1, 0);
+  D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+  const D3DXVECTOR3 onTheRight(150.0f, 0.0f, -150.0f);
+  D3DXVECTOR3 inView;
+  D3DXVec3TransformCoord(&inView, &onTheRight, &view);
+  const Rendered out = RenderBell({inView.x, inView.y, inView.z});
+  EXPECT_GT(out.Rms(1, kFrom, kTo), 1.5 * out.Rms(0, kFrom, kTo));
 }
 
 TEST(AudioOutput, ALoopingStreamHasNoGapAtItsLoopPoint) {

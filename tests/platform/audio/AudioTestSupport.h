@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -17,7 +19,14 @@
 
 namespace audio_test {
 
-// A folder of this process's own under the temporary folder.
+// Removes `folder` when the process ends (its name kept where no destructor reaches it).
+inline void RemoveAtExit(const char* folder) {
+  static char path[4096];
+  std::snprintf(path, sizeof path, "%s", folder);
+  std::atexit([] { std::filesystem::remove_all(path); });
+}
+
+// A folder of this process's own under the temporary folder, removed when the process ends.
 inline std::string ProcessFolder() {
   static const std::string folder = [] {
     const char* base = getenv("TMPDIR");
@@ -25,7 +34,9 @@ inline std::string ProcessFolder() {
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     const char* made = mkdtemp(buffer.data());
-    return made != nullptr ? std::string(made) : std::string("/tmp");
+    if (made == nullptr) return std::string("/tmp");
+    RemoveAtExit(made);
+    return std::string(made);
   }();
   return folder;
 }
