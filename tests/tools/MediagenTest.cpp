@@ -54,8 +54,8 @@ TEST(MediagenTest, SameBytesOnEveryRunInTheFormatsTheResourcesNeed) {
   const packtest::Tree first = packtest::ReadTree(work / "a");
   EXPECT_TRUE(first == packtest::ReadTree(work / "b"));
   // Two folders and the glyphs of archive 452, the other resources, and archive 453's six folders
-  // and 36 files of the landscape.
-  EXPECT_EQ(first.size(), 2u + 15u + 13u + 6u + 36u);
+  // and 53 files of the landscape (data, textures, the village's models).
+  EXPECT_EQ(first.size(), 2u + 15u + 13u + 6u + 53u);
 
   // Loading screen: the corner box is a 256 x 128 TGA with alpha; the other boxes one white
   // pixel with alpha 0.

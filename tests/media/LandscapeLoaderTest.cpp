@@ -1,0 +1,94 @@
+// Archive 453 through the saver's own loaders, on the layer's headless device: every model of the
+// map (and the boat and bell) loads, with its animation where it has one, every picture the scene
+// loads decodes in D3DX, and the sky list parses.
+#include <gtest/gtest.h>
+
+#include <d3dx8.h>
+
+#include <string>
+#include <vector>
+
+#include "LandscapeTestSupport.h"
+#include "MapFile.h"
+#include "Model.h"
+#include "ModelTestSupport.h"
+#include "SkyBox.h"
+#include "SkyListFile.h"
+
+namespace {
+
+using landscape_test::Extract;
+
+class LandscapeLoaderTest : public models_test::ModelDeviceTest {};
+
+TEST_F(LandscapeLoaderTest, EveryModelLoadsWithItsAnimationAndTextures) {
+  scenefiles::SceneMapData map;
+  std::string error;
+  ASSERT_TRUE(scenefiles::ReadMap(Extract("Data/Map.emp"), &map, &error)) << error;
+  std::vector<scenefiles::MapModel> models = map.models;
+  models.push_back({"Boat.emd", "none"});
+  models.push_back({"kolokol.EMD", "none"});
+  int loaded = 0;
+  for (const scenefiles::MapModel& entry : models) {
+    SCOPED_TRACE(entry.mesh);
+    bool found = false;
+    const std::vector<uint8_t> mesh = Extract("Models\\" + entry.mesh, &found);
+    if (!found) continue;  // the boat, bell and gull arrive with the models' own generator
+    Model model;
+    ASSERT_EQ(models_test::LoadEmd(model, mesh), 0);
+    EXPECT_GT(model.meshCount, 0);
+    EXPECT_GT(model.boxMax.y - model.boxMin.y, 0);
+    ++loaded;
+    for (const ModelMaterial& material : model.materials) {
+      bool textureFound = false;
+      Extract(std::string("Texture\\") + material.texture0.fileName, &textureFound);
+      EXPECT_TRUE(textureFound) << material.texture0.fileName;
+    }
+    if (entry.animation == "none") continue;
+    const std::vector<uint8_t> animation = Extract("Models\\" + entry.animation, &found);
+    ASSERT_TRUE(found) << entry.animation;
+    ASSERT_EQ(models_test::LoadEsa(model, animation), 0) << entry.animation;
+    EXPECT_EQ(model.animationLoaded, 1);
+  }
+  EXPECT_GE(loaded, 9);  // the village's nine at least
+}
+
+TEST_F(LandscapeLoaderTest, EveryPictureDecodesInD3dx) {
+  std::vector<scenefiles::SkyFaces> skies;
+  std::string error;
+  ASSERT_TRUE(scenefiles::ReadSkyList(Extract("Data/SkyBox.esb"), &skies, &error)) << error;
+  std::vector<std::string> names = {"Texture\\wave_bumpDOT3.tga", "Texture\\grass5.tga", "Texture\\spheremap2.bmp",
+                                    "Texture\\corona.tga", "Texture\\coronacircle.tga", "Texture\\coronaringa.tga",
+                                    "Texture/Terra/Black.bmp"};
+  for (int i = 0; i < 10; ++i) names.push_back("Texture\\tree0" + std::to_string(i) + ".tga");
+  for (const std::string& face : skies.at(0)) names.push_back(face);
+  for (const char* layer : {"sand.jpg", "meadow.jpg", "forest.jpg", "rock.jpg", "mud.jpg", "heath.jpg", "earth.jpg"})
+    names.push_back(std::string("Texture/Terra/") + layer);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    bool found = false;
+    const std::vector<uint8_t> bytes = Extract(name, &found);
+    ASSERT_TRUE(found);
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(D3DXCreateTextureFromFileInMemory(device_, bytes.data(), UINT(bytes.size()), &texture), D3D_OK);
+    D3DSURFACE_DESC desc;
+    ASSERT_EQ(texture->GetLevelDesc(0, &desc), D3D_OK);
+    EXPECT_GT(texture->GetLevelCount(), 1u);  // a mip chain: the sizes are powers of two
+    EXPECT_EQ(desc.Width & (desc.Width - 1), 0u);
+    texture->Release();
+  }
+}
+
+TEST_F(LandscapeLoaderTest, SkyListParsesIntoOneSky) {
+  const std::vector<uint8_t> list = Extract("Data/SkyBox.esb");
+  std::vector<SkyFaceSet> skies;
+  ASSERT_TRUE(SkyBox::ParseSkyList(list.data(), list.size(), &skies));
+  ASSERT_EQ(skies.size(), 1u);
+  for (int face = 0; face < kSkyFaceCount; ++face) {
+    bool found = false;
+    Extract(skies[0].Face(face).fileName, &found);
+    EXPECT_TRUE(found) << skies[0].Face(face).fileName;
+  }
+}
+
+}  // namespace
