@@ -304,6 +304,11 @@ TEST_F(LandscapeArchiveTest, TracksAreWholeAndKeepAboveTheGround) {
         EXPECT_GT(Clearance(land_, track.points[i].target), 20) << "the camera's stand";
       }
     }
+    // A shot lasts 15 to 40 seconds: long enough to settle, short enough to stay fresh.
+    if (!track.closed) {
+      EXPECT_GE(scenefiles::TrackSeconds(track), 15);
+      EXPECT_LE(scenefiles::TrackSeconds(track), 40);
+    }
     if (track.closed) {
       const Vec3 a = track.points.front().position, b = track.points.back().position;
       EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z);

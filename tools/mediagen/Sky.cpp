@@ -39,8 +39,8 @@ float CloudCover(Vec3 d) {
 Colour SkyColour(Vec3 d) {
   const Vec3 sun = valley::SunDirection();
   const float toSun = std::acos(std::clamp(d.x * sun.x + d.y * sun.y + d.z * sun.z, -1.0f, 1.0f));  // radians
-  const Colour zenith = {0.27f, 0.41f, 0.66f, 1}, middle = {0.53f, 0.64f, 0.79f, 1};
-  const Colour horizon = {0.90f, 0.84f, 0.74f, 1}, warmHorizon = {1.0f, 0.79f, 0.53f, 1};
+  const Colour zenith = {0.28f, 0.40f, 0.63f, 1}, middle = {0.56f, 0.63f, 0.76f, 1};
+  const Colour horizon = {0.93f, 0.84f, 0.72f, 1}, warmHorizon = {1.0f, 0.77f, 0.50f, 1};
   const Colour haze = {0.72f, 0.70f, 0.64f, 1}, deep = {0.42f, 0.45f, 0.42f, 1};
   // Warmth spreads along the horizon on the sun's side, and a little over the whole sky.
   const float warmth = std::exp(-toSun / 1.2f);
@@ -49,7 +49,7 @@ Colour SkyColour(Vec3 d) {
   if (d.y >= 0) {
     const float up = std::pow(d.y, 0.5f);
     c = up < 0.5f ? Mix(low, middle, up / 0.5f) : Mix(middle, zenith, (up - 0.5f) / 0.5f);
-    c = Mix(c, warmHorizon, 0.12f * warmth);
+    c = Mix(c, warmHorizon, 0.16f * warmth + 0.05f);
     // Clouds: lit gold on the side towards the sun, grey-violet away from it.
     const float cover = CloudCover(d) * Smooth(0.01f, 0.12f, d.y) * (1 - 0.6f * std::exp(-toSun / 0.25f));
     const Colour lit = Mix({0.92f, 0.86f, 0.80f, 1}, {1.0f, 0.88f, 0.66f, 1}, warmth * 1.5f);

@@ -138,7 +138,7 @@ std::vector<Track> LayOutTracks() {
   tracks.push_back(Watch({470, 45, -150}, {K(-640, 90, -600, 5), K(-560, 140, -300, 5), K(-585, 232, -107, 5),
                                            K(-560, 80, 150, 5), K(-560, 60, 450, 5)}));
   // 17: up from the water by the jetty, turning back to look at the village.
-  tracks.push_back(Flight({K(-330, 14, -20, 3), L(-250, 30, 180, 3, village), L(-230, 90, 420, 3, village),
+  tracks.push_back(Flight({K(-240, 16, -40, 3), L(-220, 30, 180, 3, village), L(-230, 90, 420, 3, village),
                            L(-300, 150, 620, 3, village)}));
   // 18: from beside the belfry down over the harbour to the boat.
   tracks.push_back(Flight({K(-470, 260, -220, 4), K(-430, 200, 120, 4), L(-380, 110, 450, 4, kBoat), L(-340, 50, 720, 3, kBoat)}));

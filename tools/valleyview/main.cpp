@@ -10,7 +10,8 @@
 //   skycross.png  the sky box as a cube cross
 //   textures.png  every texture on one sheet
 //   views.png     rough pictures from two moments of each camera track
-// and prints a line per track (length, time, least clearance above the ground).
+// and prints a line per track (length, time, least clearance above the ground). With TRACK:SHARE
+// arguments it writes only view_TRACK_PERCENT.png, 800 x 600, from those moments of the tracks.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -72,8 +73,8 @@ Image RenderShots(const Scene& scene, const std::string& out, bool* ok) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: valleyview FOLDER OUTDIR\n");
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: valleyview FOLDER OUTDIR [TRACK:SHARE ...]\n");
     return 2;
   }
   Scene scene;
@@ -83,6 +84,20 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string out = argv[2];
+  // Close-ups: 800 x 600 from a track at a share of its way (0..1).
+  if (argc > 3) {
+    bool ok = true;
+    for (int i = 3; i < argc; ++i) {
+      int track = 0;
+      float share = 0;
+      if (std::sscanf(argv[i], "%d:%f", &track, &share) != 2 || track < 0 || size_t(track) >= scene.tracks.size()) continue;
+      scenefiles::Vec3 eye, target;
+      ShotCamera(scene.tracks[size_t(track)], share, &eye, &target);
+      ok = ok && WritePng(out + "/view_" + std::to_string(track) + "_" + std::to_string(int(share * 100)) + ".png",
+                          RenderCameraView(scene, eye, target, 800, 600));
+    }
+    return ok ? 0 : 1;
+  }
   bool ok = WritePng(out + "/plan.png", RenderPlan(scene)) && WritePng(out + "/tracks.png", RenderTrackProfiles(scene));
   std::fputs(TrackReport(scene).c_str(), stdout);
   ok = ok && WritePng(out + "/sky.png", RenderSkyPanorama(scene)) && WritePng(out + "/skycross.png", RenderSkyCross(scene)) &&
