@@ -400,34 +400,42 @@ TEST_F(LandscapeArchiveTest, MapModelsAreInTheArchive) {
   if (!notYet.empty()) GTEST_SKIP() << notYet.size() << " model files of the models' own generator are not in yet";
 }
 
-// Where a direction leaves the sky box (x, z +-1000, y +-750): the face, and the texel there.
+// The texel of the sky box that a direction shows.
 const uint8_t* SkyTexel(const std::array<Picture, 6>& faces, Vec3 d) {
-  const float kx = std::fabs(d.x) > 1e-6f ? 1000 / std::fabs(d.x) : 1e30f;
-  const float ky = std::fabs(d.y) > 1e-6f ? 750 / std::fabs(d.y) : 1e30f;
-  const float kz = std::fabs(d.z) > 1e-6f ? 1000 / std::fabs(d.z) : 1e30f;
-  const float k = std::min({kx, ky, kz});
-  const Vec3 p = {d.x * k, d.y * k, d.z * k};
-  int face;
-  float fu, fv;
-  if (k == kz) {
-    face = d.z > 0 ? 0 : 1;
-    fu = d.z > 0 ? (1000 - p.x) / 2000 : (p.x + 1000) / 2000;
-    fv = (750 - p.y) / 1500;
-  } else if (k == kx) {
-    face = d.x < 0 ? 2 : 3;
-    fu = d.x < 0 ? (1000 - p.z) / 2000 : (p.z + 1000) / 2000;
-    fv = (750 - p.y) / 1500;
-  } else {
-    face = d.y > 0 ? 4 : 5;
-    fu = d.y > 0 ? (p.z + 1000) / 2000 : (p.x + 1000) / 2000;
-    fv = d.y > 0 ? (p.x + 1000) / 2000 : (1000 - p.z) / 2000;
-  }
-  const Picture& picture = faces[size_t(face)];
-  // The box maps 0.0025 .. 0.9975 of each picture across its face.
-  const float u = 0.0025f + fu * 0.995f, v = 0.0025f + fv * 0.995f;
-  const int x = std::clamp(int(u * float(picture.width)), 0, picture.width - 1);
-  const int y = std::clamp(int(v * float(picture.height)), 0, picture.height - 1);
+  const scenefiles::SkyTexel texel = scenefiles::SkyTexelAt(d);
+  const Picture& picture = faces[size_t(texel.face)];
+  const int x = std::clamp(int(texel.u * float(picture.width)), 0, picture.width - 1);
+  const int y = std::clamp(int(texel.v * float(picture.height)), 0, picture.height - 1);
   return picture.At(x, y);
+}
+
+TEST(SkyBoxGeometryTest, FaceCornersAreTheBoxsVertices) {
+  // The box's vertices with their texture coordinates (lo 0.0025, hi 0.9975): one corner of each
+  // face at (lo, lo) and the opposite one at (hi, hi).
+  const float lo = 0.0025f, hi = 0.9975f;
+  const struct {
+    int face;
+    float u, v;
+    Vec3 corner;
+  } corners[] = {
+      {0, lo, lo, {1000, 750, 1000}},    {0, hi, hi, {-1000, -750, 1000}}, {1, lo, lo, {-1000, 750, -1000}},
+      {1, hi, hi, {1000, -750, -1000}},  {2, lo, lo, {-1000, 750, 1000}},  {2, hi, hi, {-1000, -750, -1000}},
+      {3, lo, lo, {1000, 750, -1000}},   {3, hi, hi, {1000, -750, 1000}},  {4, lo, lo, {-1000, 750, -1000}},
+      {4, hi, hi, {1000, 750, 1000}},    {5, lo, lo, {-1000, -750, 1000}}, {5, hi, hi, {1000, -750, -1000}},
+  };
+  for (const auto& c : corners) {
+    SCOPED_TRACE(c.face);
+    const Vec3 d = scenefiles::SkyDirectionAt(c.face, c.u, c.v);
+    const float l = std::sqrt(c.corner.x * c.corner.x + c.corner.y * c.corner.y + c.corner.z * c.corner.z);
+    EXPECT_NEAR(d.x, c.corner.x / l, 1e-5f);
+    EXPECT_NEAR(d.y, c.corner.y / l, 1e-5f);
+    EXPECT_NEAR(d.z, c.corner.z / l, 1e-5f);
+    // And back: a direction just inside the corner lands on the same face near those coordinates.
+    const Vec3 inside = scenefiles::SkyDirectionAt(c.face, c.u + (c.u < 0.5f ? 0.01f : -0.01f), c.v + (c.v < 0.5f ? 0.01f : -0.01f));
+    const scenefiles::SkyTexel texel = scenefiles::SkyTexelAt(inside);
+    EXPECT_EQ(texel.face, c.face);
+    EXPECT_NEAR(texel.u, c.u + (c.u < 0.5f ? 0.01f : -0.01f), 1e-4f);
+  }
 }
 
 TEST_F(LandscapeArchiveTest, SkyFacesJoinAndTheSunShinesWhereTheSceneSaysIt) {

@@ -5,26 +5,16 @@
 #include <functional>
 
 #include "Noise.h"
+#include "Painting.h"
 
 namespace mediagen {
 namespace {
 
 constexpr int kSize = 256;
 
-Colour Mix(Colour a, Colour b, float t) {
-  t = std::clamp(t, 0.0f, 1.0f);
-  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1};
-}
-Colour Scale(Colour c, float k) { return {c.r * k, c.g * k, c.b * k, 1}; }
 
-Canvas Fill(const std::function<Colour(float u, float v, int x, int y)>& colour) {
-  Canvas canvas(kSize, kSize, {0, 0, 0, 1});
-  for (int y = 0; y < kSize; ++y)
-    for (int x = 0; x < kSize; ++x) canvas.At(x, y) = colour((float(x) + 0.5f) / kSize, (float(y) + 0.5f) / kSize, x, y);
-  return canvas;
-}
+Canvas Fill(const std::function<Colour(float u, float v, int x, int y)>& colour) { return FillSquare(kSize, colour); }
 
-float Grain(int x, int y, uint32_t seed, float amount) { return 1 + amount * (Hash01(x, y, seed) * 2 - 1); }
 
 Canvas Plaster() {
   const Colour wash = {0.90f, 0.85f, 0.74f, 1}, stain = {0.74f, 0.68f, 0.56f, 1};

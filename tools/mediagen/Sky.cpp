@@ -12,8 +12,6 @@ namespace {
 using scenefiles::Vec3;
 
 constexpr uint32_t kCloudSeed = 4534;
-// The box's texture coordinates run from 0.0025 to 0.9975 across each face.
-constexpr float kLo = 0.0025f, kHi = 0.9975f;
 
 Colour Mix(Colour a, Colour b, float t) {
   t = std::clamp(t, 0.0f, 1.0f);
@@ -67,27 +65,11 @@ Colour SkyColour(Vec3 d) {
   return {std::min(c.r, 1.0f), std::min(c.g, 1.0f), std::min(c.b, 1.0f), 1};
 }
 
-Vec3 SkyFaceDirection(int face, float u, float v) {
-  const float fu = (u - kLo) / (kHi - kLo), fv = (v - kLo) / (kHi - kLo);
-  const float across = 2000 * fu, down = 1500 * fv;
-  Vec3 p;
-  switch (face) {
-    case 0: p = {1000 - across, 750 - down, 1000}; break;
-    case 1: p = {-1000 + across, 750 - down, -1000}; break;
-    case 2: p = {-1000, 750 - down, 1000 - across}; break;
-    case 3: p = {1000, 750 - down, -1000 + across}; break;
-    case 4: p = {-1000 + 2000 * fv, 750, -1000 + across}; break;
-    default: p = {-1000 + across, -750, 1000 - 2000 * fv}; break;
-  }
-  const float length = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
-  return {p.x / length, p.y / length, p.z / length};
-}
-
 Canvas DrawSkyFace(int face) {
   Canvas canvas(kSkyFaceSize, kSkyFaceSize, {0, 0, 0, 1});
   for (int y = 0; y < kSkyFaceSize; ++y)
     for (int x = 0; x < kSkyFaceSize; ++x)
-      canvas.At(x, y) = SkyColour(SkyFaceDirection(face, (float(x) + 0.5f) / kSkyFaceSize, (float(y) + 0.5f) / kSkyFaceSize));
+      canvas.At(x, y) = SkyColour(scenefiles::SkyDirectionAt(face, (float(x) + 0.5f) / kSkyFaceSize, (float(y) + 0.5f) / kSkyFaceSize));
   return canvas;
 }
 

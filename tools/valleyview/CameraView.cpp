@@ -164,35 +164,12 @@ Textures LoadTextures(const Scene& scene) {
   return t;
 }
 
-// The sky box's colour along a direction: where the ray leaves the box, which face and texel.
+// The sky box's colour along a direction.
 Rgba SkyAlong(const Textures& t, Vec3 d) {
-  const float kx = std::fabs(d.x) > 1e-6f ? 1000 / std::fabs(d.x) : 1e30f;
-  const float ky = std::fabs(d.y) > 1e-6f ? 750 / std::fabs(d.y) : 1e30f;
-  const float kz = std::fabs(d.z) > 1e-6f ? 1000 / std::fabs(d.z) : 1e30f;
-  const float k = std::min({kx, ky, kz});
-  const Vec3 p = Mul(d, k);
-  int face;
-  float fu, fv;
-  if (k == kz) {
-    face = d.z > 0 ? 0 : 1;
-    fu = d.z > 0 ? (1000 - p.x) / 2000 : (p.x + 1000) / 2000;
-    fv = (750 - p.y) / 1500;
-  } else if (k == kx) {
-    face = d.x < 0 ? 2 : 3;
-    fu = d.x < 0 ? (1000 - p.z) / 2000 : (p.z + 1000) / 2000;
-    fv = (750 - p.y) / 1500;
-  } else if (d.y > 0) {
-    face = 4;
-    fu = (p.z + 1000) / 2000;
-    fv = (p.x + 1000) / 2000;
-  } else {
-    face = 5;
-    fu = (p.x + 1000) / 2000;
-    fv = (1000 - p.z) / 2000;
-  }
-  const Image& image = t.sky[size_t(face)];
+  const scenefiles::SkyTexel texel = scenefiles::SkyTexelAt(d);
+  const Image& image = t.sky[size_t(texel.face)];
   if (image.Empty()) return {0.5f, 0.6f, 0.8f, 1};
-  return image.Sample(0.0025f + fu * 0.995f, 0.0025f + fv * 0.995f, false);
+  return image.Sample(texel.u, texel.v, false);
 }
 
 Vec3 GridNormal(const Land& land, int c, int r) {
