@@ -232,6 +232,17 @@ TEST_F(LandscapeArchiveTest, TerrainAndItsMeshKeepWithinTheirBuffers) {
   int lakePoints = 0;
   for (const scenefiles::LandPoint& p : land_.points) lakePoints += p.y < -20 && std::fabs(p.x) < 600 && std::fabs(p.z) < 2000;
   EXPECT_GT(lakePoints, 200);
+  // No island: across the water at any z the ground goes under the water once and comes up once.
+  for (float z = -2000; z <= 2000; z += 25) {
+    int crossings = 0;
+    bool wet = scenefiles::GroundHeight(land_, -600, z) < 0;
+    for (float x = -600; x <= 600; x += 5) {
+      const bool now = scenefiles::GroundHeight(land_, x, z) < 0;
+      crossings += now != wet;
+      wet = now;
+    }
+    EXPECT_LE(crossings, 2) << "something pokes through the water at z " << z;
+  }
   // The boat floats on deep water; the bell hangs high over the western shore.
   EXPECT_LT(scenefiles::GroundHeight(land_, -298.714f, 913.09f), -15);
   EXPECT_GT(scenefiles::GroundHeight(land_, -585.8f, -106.7f), 100);
@@ -337,6 +348,9 @@ TEST_F(LandscapeArchiveTest, CameraFlightsPassNoTreeOrBuilding) {
         ASSERT_GT(std::hypot(p.x - m.position.x, p.y - m.position.y, p.z - m.position.z), 0.6f * m.size)
             << "through a model at " << m.position.x << ", " << m.position.z;
       }
+      // The boat (38.4 high) and the bell (45 high), where the scene puts them.
+      ASSERT_GT(std::hypot(p.x + 298.714f, p.y - 16.4174f, p.z - 913.09f), 0.6f * 38.4f) << "through the boat";
+      ASSERT_GT(std::hypot(p.x + 585.8f, p.y - 232.18f, p.z + 106.7f), 0.6f * 45) << "through the bell";
     }
   }
 }

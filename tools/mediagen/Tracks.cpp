@@ -99,7 +99,7 @@ std::vector<Track> LayOutTracks() {
   tracks.push_back(Flight({L(-400, 240, -240, 2.5f, kBell), L(-410, 250, -10, 2.5f, kBell), L(-540, 265, 90, 2.5f, kBell),
                            L(-700, 300, 70, 2.5f, kBell), L(-800, 320, -20, 2.5f, kBell)}));
   // 3: low over the water towards the sun, the flare in the picture.
-  tracks.push_back(Flight({K(-320, 16, 640, 4), K(-80, 15, 480, 4), K(200, 16, 300, 4), K(300, 18, -50, 4), K(220, 22, -380, 4)}));
+  tracks.push_back(Flight({K(-400, 16, 760, 4), K(-170, 15, 620, 4), K(80, 16, 480, 4), K(320, 18, 350, 3.5f), K(380, 24, 150, 3)}));
   // 4: stationary at the end of the jetty, turning from the boat across the lake towards the sun.
   tracks.push_back(Watch({-372, 22, 95}, {K(-298, 30, 913, 5), K(0, 50, 700, 6), K(300, 70, 300, 6), K(430, 90, -250, 6),
                                           K(380, 100, -700, 5)}));
