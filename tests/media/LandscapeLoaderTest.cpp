@@ -5,9 +5,13 @@
 
 #include <d3dx8.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "Grass.h"
+#include "LandFile.h"
+#include "Land.h"
 #include "LandscapeTestSupport.h"
 #include "MapFile.h"
 #include "Model.h"
@@ -77,6 +81,52 @@ TEST_F(LandscapeLoaderTest, EveryPictureDecodesInD3dx) {
     EXPECT_EQ(desc.Width & (desc.Width - 1), 0u);
     texture->Release();
   }
+}
+
+TEST_F(LandscapeLoaderTest, TerrainAndGrassLoadAsOurReadersSeeThem) {
+  const std::vector<uint8_t> bytes = Extract("Data/Land.eld");
+  scenefiles::Land ours;
+  std::string error;
+  ASSERT_TRUE(scenefiles::ReadLand(bytes, &ours, &error)) << error;
+  Land land;
+  land.Load(device_, "Data/Land.eld", models_test::MallocCopy(bytes), uint32_t(bytes.size()));
+  ASSERT_EQ(land.width, ours.width);
+  ASSERT_EQ(land.height, ours.height);
+  EXPECT_EQ(land.layerCount, int(ours.layerNames.size()) + 1);
+  // The same triangles in every layer's lists, and the same ground under the grass's feet.
+  std::vector<int32_t> opaque, blended;
+  land.CountLayerTriangles(&opaque, &blended);
+  const std::vector<scenefiles::LayerTriangles> counts = scenefiles::CountLayerTriangles(ours);
+  ASSERT_GE(opaque.size(), counts.size());
+  ASSERT_GE(blended.size(), counts.size());
+  for (size_t layer = 0; layer < opaque.size(); ++layer) {
+    const scenefiles::LayerTriangles expected = layer < counts.size() ? counts[layer] : scenefiles::LayerTriangles{};
+    EXPECT_EQ(opaque[layer], expected.opaque) << layer;
+    EXPECT_EQ(blended[layer], expected.blended) << layer;
+  }
+  for (float x = -1500; x <= 1500; x += 137)
+    for (float z = -2300; z <= 2300; z += 211) {
+      float y = 0;
+      land.GetHeight(x, &y, z, 0);
+      EXPECT_NEAR(y, scenefiles::MeshHeight(ours, x, z) + 0.075f, 0.05f) << x << ", " << z;
+    }
+  // Wherever the scatter puts them, the tufts stand on dry land.
+  const std::vector<uint8_t> grass = Extract("Data/grass.egr");
+  LoadGrassCounts(land, "Data/grass.egr", models_test::MallocCopy(grass), uint32_t(grass.size()));
+  int counted = 0;
+  for (const GrassPoint& p : g_grassPoints) counted += p.bladeCount;
+  EXPECT_GT(counted, 500);
+  std::srand(453);
+  std::vector<GrassCell> cells = MakeGrassCells(land);
+  PlaceGrassBlades(land, g_grassPoints, &cells);
+  size_t placed = 0;
+  for (const GrassCell& cell : cells)
+    for (const D3DXVECTOR3& foot : cell.blades) {
+      ++placed;
+      EXPECT_GT(foot.y, 0.5f) << "a tuft in the water at " << foot.x << ", " << foot.z;
+    }
+  EXPECT_EQ(placed, size_t(counted));  // none falls off the terrain
+  land.InvalidateDeviceObjects();
 }
 
 TEST_F(LandscapeLoaderTest, SkyListParsesIntoOneSky) {
