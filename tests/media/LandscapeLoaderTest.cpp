@@ -5,13 +5,20 @@
 
 #include <d3dx8.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include <memory>
+
+#include "CamTracks.h"
 #include "Grass.h"
 #include "LandFile.h"
 #include "Land.h"
+#include "SceneMap.h"
+#include "TrackFile.h"
 #include "LandscapeTestSupport.h"
 #include "MapFile.h"
 #include "Model.h"
@@ -127,6 +134,58 @@ TEST_F(LandscapeLoaderTest, TerrainAndGrassLoadAsOurReadersSeeThem) {
     }
   EXPECT_EQ(placed, size_t(counted));  // none falls off the terrain
   land.InvalidateDeviceObjects();
+}
+
+TEST_F(LandscapeLoaderTest, TracksAndMapLoadAndEveryShotFlies) {
+  const std::vector<uint8_t> trackBytes = Extract("Data/Cam_Tracks.evd");
+  std::vector<scenefiles::Track> ours;
+  std::string error;
+  ASSERT_TRUE(scenefiles::ReadTracks(trackBytes, &ours, &error)) << error;
+  scenefiles::Land land;
+  ASSERT_TRUE(scenefiles::ReadLand(Extract("Data/Land.eld"), &land, &error)) << error;
+  auto tracks = std::make_unique<CamTracks>();
+  ASSERT_EQ(tracks->Load(device_, "Data/Cam_Tracks.evd", models_test::MallocCopy(trackBytes), uint32_t(trackBytes.size())), 0);
+  ASSERT_EQ(tracks->trackCount, int(ours.size()));
+  // Fly every camera shot with the saver's follower at 40 ms a frame, as the playlist would: it
+  // ends within 15 to 40 seconds and the camera never comes within 12 units of the ground.
+  for (int t = 0; t < tracks->trackCount; ++t) {
+    SCOPED_TRACE("track " + std::to_string(t));
+    ASSERT_TRUE(tracks->Followable(t));
+    if (tracks->tracks[t].objectTrack) continue;
+    tracks->StartTrack(t, 0);
+    int frames = 0;
+    float lowest = 1e9f;
+    while (frames < 2000) {
+      tracks->Advance(0.4f);
+      ++frames;
+      if (tracks->finished) break;
+      const D3DXVECTOR3 p = tracks->position;
+      float ground = scenefiles::GroundHeight(land, p.x, p.z);
+      if (std::fabs(p.x) <= 600 && std::fabs(p.z) <= 2000) ground = std::max(ground, 0.0f);
+      if (!tracks->tracks[t].stationaryCamera) lowest = std::min(lowest, p.y - ground);
+    }
+    EXPECT_EQ(tracks->finished, 1);
+    EXPECT_GE(frames * 0.04f, 15);
+    EXPECT_LE(frames * 0.04f, 40);
+    if (!tracks->tracks[t].stationaryCamera) {
+      EXPECT_GT(lowest, 12);
+    }
+  }
+  // The map through the saver's reader: every instance and model record, the riders on their
+  // object tracks.
+  const std::vector<uint8_t> mapBytes = Extract("Data/Map.emp");
+  scenefiles::SceneMapData map;
+  ASSERT_TRUE(scenefiles::ReadMap(mapBytes, &map, &error)) << error;
+  auto sceneMap = std::make_unique<SceneMap>();
+  sceneMap->tracks = tracks.get();
+  ASSERT_EQ(sceneMap->Load(device_, "Data/Map.emp", models_test::MallocCopy(mapBytes), uint32_t(mapBytes.size())), 0);
+  EXPECT_EQ(sceneMap->instanceCount, int(map.instances.size()));
+  EXPECT_EQ(sceneMap->modelCount, int(map.models.size()));
+  for (int i = 0; i < sceneMap->instanceCount; ++i) {
+    const int track = sceneMap->instances[i].track;
+    if (track < 0) continue;
+    EXPECT_TRUE(tracks->tracks[track].objectTrack) << "instance " << i;
+  }
 }
 
 TEST_F(LandscapeLoaderTest, SkyListParsesIntoOneSky) {
