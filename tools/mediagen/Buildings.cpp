@@ -127,7 +127,7 @@ EmdFile House(const HouseStyle& s) {
 }
 
 // The church's tower: its belfry holds the bell at this height above the ground.
-constexpr float kTowerHalf = 35, kShaftTop = 70, kBelfryTop = 124, kSpireTop = 186;
+constexpr float kTowerHalf = 35, kShaftTop = 66, kBelfryTop = 124, kSpireTop = 186;  // room for the bell to swing
 constexpr float kBelfryCentre = (kShaftTop + 2 + kBelfryTop) / 2;
 
 EmdFile Church() {
