@@ -53,9 +53,7 @@ TEST(MediagenTest, SameBytesOnEveryRunInTheFormatsTheResourcesNeed) {
   ASSERT_EQ(packtest::RunProgram({Mediagen(), work / "b"}).exitCode, 0);
   const packtest::Tree first = packtest::ReadTree(work / "a");
   EXPECT_TRUE(first == packtest::ReadTree(work / "b"));
-  // Two folders and the glyphs of archive 452, the other pictures, and archive 453's six folders
-  // and 36 files of the landscape.
-  EXPECT_EQ(first.size(), 2u + 15u + 9u + 6u + 36u);
+  EXPECT_EQ(first.size(), 2u + 15u + 9u);  // two folders, the glyphs, the other pictures
 
   // Loading screen: the corner box is a 256 x 128 TGA with alpha; the other boxes one white
   // pixel with alpha 0.
@@ -74,6 +72,18 @@ TEST(MediagenTest, SameBytesOnEveryRunInTheFormatsTheResourcesNeed) {
     EXPECT_EQ(Le(bmp, 18, 4), bitmap.width) << bitmap.file;
     EXPECT_EQ(Le(bmp, 22, 4), bitmap.height) << bitmap.file;
   }
+}
+
+TEST(MediagenTest, LandscapeIsTheSameOnEveryRun) {
+  packtest::TempDir work;
+  ASSERT_EQ(packtest::RunProgram({Mediagen(), "landscape", work / "a"}).exitCode, 0);
+  ASSERT_EQ(packtest::RunProgram({Mediagen(), "landscape", work / "b"}).exitCode, 0);
+  const packtest::Tree first = packtest::ReadTree(work / "a");
+  EXPECT_TRUE(first == packtest::ReadTree(work / "b"));
+  // Five folders (Data, Models, texture, texture/SkyBox, texture/Terra) and 53 files: the six
+  // data files, 15 terrain and sky pictures, 15 scene textures, nine models and their eight
+  // textures.
+  EXPECT_EQ(first.size(), 5u + 53u);
 }
 
 TEST(MediagenTest, SoundsAreTheSameOnEveryRunAndTheBellIsPcmMono16BitAt22050Hz) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "BillboardFile.h"
+#include "BuildingTextures.h"
 #include "Forest.h"
 #include "Grass.h"
 #include "ImageFiles.h"
@@ -19,6 +20,7 @@
 #include "Tracks.h"
 #include "Trees.h"
 #include "Village.h"
+#include "VillageModels.h"
 #include "Water.h"
 
 namespace mediagen {
@@ -79,11 +81,30 @@ bool WriteSceneTextures(const std::string& folder) {
          WriteTga(texture + "wave_bumpDOT3.tga", DrawWaterBump()) && WriteBmp(texture + "spheremap2.bmp", DrawSphereMap());
 }
 
+// The village's models, each checked against the rules the saver's loader relies on, and their
+// textures.
+bool WriteVillageModels(const std::string& folder) {
+  for (Building kind : {Building::kChurch, Building::kCottage, Building::kLongHouse, Building::kBarn, Building::kShed,
+                        Building::kJetty, Building::kFence, Building::kRockLarge, Building::kRockSmall}) {
+    const std::string name = VillageModelName(kind);
+    const modelwriter::EmdFile file = BuildVillageModel(kind).file;
+    const std::string broken = modelwriter::CheckEmd(file);
+    if (!broken.empty()) {
+      std::fprintf(stderr, "mediagen: %s: %s\n", name.c_str(), broken.c_str());
+      return false;
+    }
+    if (!WriteBytes(folder + "/Models/" + name, modelwriter::WriteEmd(file))) return false;
+  }
+  for (const auto& [name, canvas] : DrawBuildingTextures())
+    if (!WriteJpeg(folder + "/texture/" + name, canvas, kJpegQuality)) return false;
+  return true;
+}
+
 }  // namespace
 
 bool WriteArchive453(const std::string& folder) {
   return MakeFolders(folder) && WriteData(folder) && WriteTerrainTextures(folder) && WriteSky(folder) &&
-         WriteSceneTextures(folder);
+         WriteSceneTextures(folder) && WriteVillageModels(folder);
 }
 
 }  // namespace mediagen

@@ -5,6 +5,8 @@
 
 #include "Noise.h"
 #include "Tracks.h"
+#include "Valley.h"
+#include "VillageModels.h"
 
 namespace mediagen {
 namespace {
@@ -58,20 +60,26 @@ float Sink(Building kind, float height) {
   }
 }
 
+// A standing model: the saver turns it about its box's centre and puts that centre at the
+// instance's position, so the position is where the model's own origin (its footprint's centre on
+// the ground) should go, plus the box's centre turned by the placement.
 MapInstance Standing(const scenefiles::Land& land, const Placement& p) {
+  const VillageModel model = BuildVillageModel(p.kind);
+  const modelwriter::Vec3 centre = 0.5f * (model.boxMin + model.boxMax);
   MapInstance m;
-  float base;
-  if (p.kind == Building::kJetty) {
-    base = -10;  // the posts reach down into the lake; the deck lies 6 above the water
-  } else if (p.kind == Building::kChurch) {
-    base = p.footprint.ground - Sink(p.kind, p.height);
-  } else {
-    base = LowestGround(land, p.footprint) - Sink(p.kind, p.height);
-  }
-  m.position = {p.footprint.x, base + p.height / 2, p.footprint.z};
-  m.size = p.height;
+  m.size = model.boxMax.y - model.boxMin.y;
   m.rotation = RotationY(p.footprint.yaw);
   m.modelIndex = SlotOf(p.kind);
+  if (p.kind == Building::kChurch) {
+    // The belfry holds the bell: the church stands so that its belfry's middle is the bell's place.
+    const modelwriter::Vec3 belfry = ChurchBelfry();
+    m.position = {valley::kBell.x - belfry.x + centre.x, valley::kBell.y - belfry.y + centre.y, valley::kBell.z - belfry.z + centre.z};
+    return m;
+  }
+  // The jetty's posts stand 10 deep in the lake, so its deck lies 6 above the water.
+  const float base = p.kind == Building::kJetty ? -10 : LowestGround(land, p.footprint) - Sink(p.kind, m.size);
+  const float a = p.footprint.yaw * 0.017453292f, c = std::cos(a), s = std::sin(a);
+  m.position = {p.footprint.x + centre.x * c - centre.z * s, base + centre.y, p.footprint.z + centre.x * s + centre.z * c};
   return m;
 }
 
@@ -104,10 +112,14 @@ void AddFlock(std::vector<MapInstance>& instances, int track, const scenefiles::
 }  // namespace
 
 const std::vector<scenefiles::MapModel>& MapModels() {
-  static const std::vector<scenefiles::MapModel> models = {
-      {"church.emd", "none"},     {"cottage.emd", "none"}, {"longhouse.emd", "none"}, {"barn.emd", "none"},
-      {"shed.emd", "none"},       {"jetty.emd", "none"},   {"fence.emd", "none"},     {"rock_large.emd", "none"},
-      {"rock_small.emd", "none"}, {"Bird.emd", "Bird.esa"}};
+  static const std::vector<scenefiles::MapModel> models = [] {
+    std::vector<scenefiles::MapModel> list;
+    for (Building kind : {Building::kChurch, Building::kCottage, Building::kLongHouse, Building::kBarn, Building::kShed,
+                          Building::kJetty, Building::kFence, Building::kRockLarge, Building::kRockSmall})
+      list.push_back({VillageModelName(kind), "none"});
+    list.push_back({"Bird.emd", "Bird.esa"});  // the gull, made with the boat and the bell
+    return list;
+  }();
   return models;
 }
 

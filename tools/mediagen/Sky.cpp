@@ -12,8 +12,6 @@ namespace {
 using scenefiles::Vec3;
 
 constexpr uint32_t kCloudSeed = 4534;
-// The box's texture coordinates run from 0.0025 to 0.9975 across each face.
-constexpr float kLo = 0.0025f, kHi = 0.9975f;
 
 Colour Mix(Colour a, Colour b, float t) {
   t = std::clamp(t, 0.0f, 1.0f);
@@ -39,8 +37,8 @@ float CloudCover(Vec3 d) {
 Colour SkyColour(Vec3 d) {
   const Vec3 sun = valley::SunDirection();
   const float toSun = std::acos(std::clamp(d.x * sun.x + d.y * sun.y + d.z * sun.z, -1.0f, 1.0f));  // radians
-  const Colour zenith = {0.27f, 0.41f, 0.66f, 1}, middle = {0.53f, 0.64f, 0.79f, 1};
-  const Colour horizon = {0.90f, 0.84f, 0.74f, 1}, warmHorizon = {1.0f, 0.79f, 0.53f, 1};
+  const Colour zenith = {0.28f, 0.40f, 0.63f, 1}, middle = {0.56f, 0.63f, 0.76f, 1};
+  const Colour horizon = {0.93f, 0.84f, 0.72f, 1}, warmHorizon = {1.0f, 0.77f, 0.50f, 1};
   const Colour haze = {0.72f, 0.70f, 0.64f, 1}, deep = {0.42f, 0.45f, 0.42f, 1};
   // Warmth spreads along the horizon on the sun's side, and a little over the whole sky.
   const float warmth = std::exp(-toSun / 1.2f);
@@ -49,7 +47,7 @@ Colour SkyColour(Vec3 d) {
   if (d.y >= 0) {
     const float up = std::pow(d.y, 0.5f);
     c = up < 0.5f ? Mix(low, middle, up / 0.5f) : Mix(middle, zenith, (up - 0.5f) / 0.5f);
-    c = Mix(c, warmHorizon, 0.12f * warmth);
+    c = Mix(c, warmHorizon, 0.16f * warmth + 0.05f);
     // Clouds: lit gold on the side towards the sun, grey-violet away from it.
     const float cover = CloudCover(d) * Smooth(0.01f, 0.12f, d.y) * (1 - 0.6f * std::exp(-toSun / 0.25f));
     const Colour lit = Mix({0.92f, 0.86f, 0.80f, 1}, {1.0f, 0.88f, 0.66f, 1}, warmth * 1.5f);
@@ -67,27 +65,11 @@ Colour SkyColour(Vec3 d) {
   return {std::min(c.r, 1.0f), std::min(c.g, 1.0f), std::min(c.b, 1.0f), 1};
 }
 
-Vec3 SkyFaceDirection(int face, float u, float v) {
-  const float fu = (u - kLo) / (kHi - kLo), fv = (v - kLo) / (kHi - kLo);
-  const float across = 2000 * fu, down = 1500 * fv;
-  Vec3 p;
-  switch (face) {
-    case 0: p = {1000 - across, 750 - down, 1000}; break;
-    case 1: p = {-1000 + across, 750 - down, -1000}; break;
-    case 2: p = {-1000, 750 - down, 1000 - across}; break;
-    case 3: p = {1000, 750 - down, -1000 + across}; break;
-    case 4: p = {-1000 + 2000 * fv, 750, -1000 + across}; break;
-    default: p = {-1000 + across, -750, 1000 - 2000 * fv}; break;
-  }
-  const float length = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
-  return {p.x / length, p.y / length, p.z / length};
-}
-
 Canvas DrawSkyFace(int face) {
   Canvas canvas(kSkyFaceSize, kSkyFaceSize, {0, 0, 0, 1});
   for (int y = 0; y < kSkyFaceSize; ++y)
     for (int x = 0; x < kSkyFaceSize; ++x)
-      canvas.At(x, y) = SkyColour(SkyFaceDirection(face, (float(x) + 0.5f) / kSkyFaceSize, (float(y) + 0.5f) / kSkyFaceSize));
+      canvas.At(x, y) = SkyColour(scenefiles::SkyDirectionAt(face, (float(x) + 0.5f) / kSkyFaceSize, (float(y) + 0.5f) / kSkyFaceSize));
   return canvas;
 }
 

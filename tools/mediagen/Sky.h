@@ -23,8 +23,6 @@ Colour SkyColour(scenefiles::Vec3 direction);
 // Face k in the list's order: 0 the face at z = +1000, 1 z = -1000, 2 x = -1000, 3 x = +1000,
 // 4 the top, 5 the bottom.
 Canvas DrawSkyFace(int face);
-// The direction a texel centre (u, v in texture coordinates) of face k shows.
-scenefiles::Vec3 SkyFaceDirection(int face, float u, float v);
 
 // The archive paths of the six faces, in face order, as the sky list names them.
 scenefiles::SkyFaces SkyFaceNames();

@@ -5,30 +5,16 @@
 #include <functional>
 
 #include "Noise.h"
+#include "Painting.h"
 
 namespace mediagen {
 namespace {
 
 constexpr int kSize = kTerrainTextureSize;
 
-Colour Mix(Colour a, Colour b, float t) {
-  t = std::clamp(t, 0.0f, 1.0f);
-  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1};
-}
-Colour Scale(Colour c, float k) { return {c.r * k, c.g * k, c.b * k, 1}; }
 
-// Fills the canvas from a colour function of the texel's place (u, v in 0..1) and its integer
-// coordinates (for per-texel grain).
-Canvas Fill(const std::function<Colour(float u, float v, int x, int y)>& colour) {
-  Canvas canvas(kSize, kSize, {0, 0, 0, 1});
-  for (int y = 0; y < kSize; ++y)
-    for (int x = 0; x < kSize; ++x)
-      canvas.At(x, y) = colour((float(x) + 0.5f) / kSize, (float(y) + 0.5f) / kSize, x, y);
-  return canvas;
-}
+Canvas Fill(const std::function<Colour(float u, float v, int x, int y)>& colour) { return FillSquare(kSize, colour); }
 
-// Grain: a per-texel factor around 1, the same on every run.
-float Grain(int x, int y, uint32_t seed, float amount) { return 1 + amount * (Hash01(x, y, seed) * 2 - 1); }
 
 // Small round specks (pebbles, flowers, lichen) scattered over the tile, drawn with their wrapped
 // copies so they cross the tile's edges without a seam.
@@ -60,7 +46,7 @@ Canvas DrawSand() {
 }
 
 Canvas DrawMeadow() {
-  const Colour green = {0.36f, 0.47f, 0.19f, 1}, golden = {0.53f, 0.55f, 0.25f, 1}, deep = {0.25f, 0.37f, 0.15f, 1};
+  const Colour green = {0.38f, 0.47f, 0.19f, 1}, golden = {0.56f, 0.56f, 0.26f, 1}, deep = {0.26f, 0.37f, 0.15f, 1};
   Canvas canvas = Fill([&](float u, float v, int x, int y) {
     const float warm = TileFbm(u, v, 3, 4, 21), lush = TileFbm(u, v, 6, 3, 22);
     Colour c = Mix(green, golden, 0.45f + warm);
@@ -89,14 +75,14 @@ Canvas DrawForestFloor() {
 }
 
 Canvas DrawRock() {
-  const Colour light = {0.60f, 0.56f, 0.50f, 1}, dark = {0.40f, 0.38f, 0.35f, 1}, warm = {0.58f, 0.48f, 0.38f, 1};
+  const Colour light = {0.62f, 0.58f, 0.52f, 1}, dark = {0.42f, 0.40f, 0.37f, 1}, warm = {0.60f, 0.50f, 0.40f, 1};
   Canvas canvas = Fill([&](float u, float v, int x, int y) {
-    Colour c = Mix(light, dark, 0.5f + TileFbm(u, v, 4, 5, 41));
+    Colour c = Mix(light, dark, 0.5f + 1.2f * TileFbm(u, v, 5, 5, 41));
     c = Mix(c, warm, 0.2f + 0.8f * TileFbm(u, v, 2, 3, 42));
-    // Cracks: thin dark lines where a noise field crosses zero.
-    const float crack = std::pow(1 - std::min(std::fabs(TileFbm(u, v, 6, 3, 43)) * 9, 1.0f), 3.0f);
-    const float strata = 0.05f * std::sin(6.2831853f * (5 * v + 0.8f * TileFbm(u, v, 2, 2, 44)));
-    return Scale(c, Grain(x, y, 45, 0.08f) * (1 - 0.25f * crack) + strata);
+    // Fine fissures: short dark veins where a high-frequency field crosses zero.
+    const float vein = std::pow(1 - std::min(std::fabs(TileFbm(u, v, 16, 2, 43)) * 14, 1.0f), 4.0f);
+    const float facets = 0.08f * TileFbm(u, v, 10, 1, 44);
+    return Scale(c, Grain(x, y, 45, 0.10f) * (1 - 0.2f * vein) + facets);
   });
   Scatter(canvas, 70, 1.5f, 4.0f, 46, [](Random& r) {
     return r.Uniform() < 0.7f ? Colour{0.62f, 0.62f, 0.45f, 0.45f} : Colour{0.70f, 0.58f, 0.30f, 0.4f};

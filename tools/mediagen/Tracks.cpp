@@ -99,7 +99,7 @@ std::vector<Track> LayOutTracks() {
   tracks.push_back(Flight({L(-400, 240, -240, 2.5f, kBell), L(-410, 250, -10, 2.5f, kBell), L(-540, 265, 90, 2.5f, kBell),
                            L(-700, 300, 70, 2.5f, kBell), L(-800, 320, -20, 2.5f, kBell)}));
   // 3: low over the water towards the sun, the flare in the picture.
-  tracks.push_back(Flight({K(-320, 16, 640, 4), K(-80, 15, 480, 4), K(200, 16, 300, 4), K(300, 18, -50, 4), K(220, 22, -380, 4)}));
+  tracks.push_back(Flight({K(-400, 16, 760, 4), K(-170, 15, 620, 4), K(80, 16, 480, 4), K(320, 18, 350, 3.5f), K(380, 24, 150, 3)}));
   // 4: stationary at the end of the jetty, turning from the boat across the lake towards the sun.
   tracks.push_back(Watch({-372, 22, 95}, {K(-298, 30, 913, 5), K(0, 50, 700, 6), K(300, 70, 300, 6), K(430, 90, -250, 6),
                                           K(380, 100, -700, 5)}));
@@ -138,7 +138,7 @@ std::vector<Track> LayOutTracks() {
   tracks.push_back(Watch({470, 45, -150}, {K(-640, 90, -600, 5), K(-560, 140, -300, 5), K(-585, 232, -107, 5),
                                            K(-560, 80, 150, 5), K(-560, 60, 450, 5)}));
   // 17: up from the water by the jetty, turning back to look at the village.
-  tracks.push_back(Flight({K(-330, 14, -20, 3), L(-250, 30, 180, 3, village), L(-230, 90, 420, 3, village),
+  tracks.push_back(Flight({K(-240, 16, -40, 3), L(-220, 30, 180, 3, village), L(-230, 90, 420, 3, village),
                            L(-300, 150, 620, 3, village)}));
   // 18: from beside the belfry down over the harbour to the boat.
   tracks.push_back(Flight({K(-470, 260, -220, 4), K(-430, 200, 120, 4), L(-380, 110, 450, 4, kBoat), L(-340, 50, 720, 3, kBoat)}));

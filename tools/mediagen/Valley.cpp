@@ -22,10 +22,11 @@ constexpr float kStraightHalfLength = 1350;  // |z| up to which the shores run a
 constexpr float kNorthEnd = 590, kSouthEnd = 520;  // lengths of the rounded ends beyond that
 float LakeCentre(float z) { return -10 + 28 * std::sin(z / 650 + 0.7f); }
 float Bump(float z, float centre, float width) { return std::exp(-((z - centre) / width) * ((z - centre) / width)); }
-// The western shore: the church's bluff juts out at z -107, the harbour bay opens north of it.
+// The western shore: the church's bluff runs out into the lake as a headland at z -110, the
+// harbour bay opens north of it.
 float WestHalfWidth(float z) {
   return 425 + 38 * std::sin(z / 520 + 0.4f) + 22 * std::sin(z / 210 + 2.1f) + 20 * Fbm2(z / 300, 3.7f, 3, kLandSeed + 1) +
-         45 * Bump(z, 120, 110) - 30 * Bump(z, -130, 140);
+         45 * Bump(z, 120, 110) - 130 * Bump(z, -110, 150);
 }
 // The eastern shore: a wooded point at z -650, a wide bay at z 700.
 float EastHalfWidth(float z) {
@@ -47,7 +48,7 @@ float WestProfile(float shore, float z) {
 // The eastern shore: a steeper bank, then one long forested slope to a ridge of 300..450.
 float EastProfile(float shore, float z) {
   const float bank = 14 * (1 - std::exp(-shore / 18));
-  const float slope = (360 + 70 * std::sin(z / 610 - 0.4f)) * Smooth(30, 820, shore);
+  const float slope = (360 + 70 * std::sin(z / 610 - 0.4f)) * Smooth(30, 980, shore);
   return bank + slope;
 }
 
@@ -66,13 +67,16 @@ float EndHills(float across, float z, float shore) {
   return rise * saddle * Smooth(0, 200, shore);
 }
 
-// The bluff under the church: a flat top at kChurchGround over the church's footprint, falling
-// away over about 100 units; a steep rocky face towards the lake.
+// The bluff under the church: the end of a spur running out from the western hills, its flat top
+// at kChurchGround over the church's footprint. It falls steeply, in a rock face, only towards the
+// lake; north and south it slopes down into the meadows, and westwards it runs on into the hill.
 float Bluff(float x, float z, float height, float shore) {
   const float cx = -665, cz = -107, halfX = 125, halfZ = 55;
-  const float dx = std::max(std::fabs(x - cx) - halfX, 0.0f), dz = std::max(std::fabs(z - cz) - halfZ, 0.0f);
-  const float outside = std::sqrt(dx * dx + dz * dz);
-  const float weight = (1 - Smooth(15, 110, outside)) * Smooth(0, 60, shore);
+  const float east = std::max(x - (cx + halfX), 0.0f) * 0.55f;
+  const float west = std::max((cx - halfX) - x, 0.0f) * 0.25f;  // the spur reaches far back
+  const float across = std::max(std::fabs(z - cz) - halfZ, 0.0f) * 0.45f;
+  const float outside = std::sqrt(east * east + west * west + across * across);
+  const float weight = (1 - Smooth(10, 110, outside)) * Smooth(0, 60, shore);
   return height < kChurchGround ? height + (kChurchGround - height) * weight : height;
 }
 

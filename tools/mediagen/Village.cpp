@@ -7,6 +7,21 @@
 
 namespace mediagen {
 
+Shape ShapeOf(Building kind) {
+  switch (kind) {
+    case Building::kChurch: return {110, 35, 200};  // the tower's cross included
+    case Building::kCottage: return {32, 22, 62};
+    case Building::kLongHouse: return {50, 25, 70};
+    case Building::kBarn: return {40, 28, 78};
+    case Building::kShed: return {18, 15, 38};
+    case Building::kJetty: return {70, 9, 16};
+    case Building::kFence: return {30, 1.5f, 14};
+    case Building::kRockLarge: return {30, 25, 40};
+    case Building::kRockSmall: return {13, 11, 16};
+  }
+  return {0, 0, 0};
+}
+
 float Footprint::DistanceOutside(float px, float pz) const {
   const float a = yaw * 0.017453292f, c = std::cos(a), s = std::sin(a);
   // Into the rectangle's own axes: the yaw takes +x towards +z.
@@ -30,25 +45,6 @@ bool Village::NearBuilding(float x, float z, float margin) const {
 }
 
 namespace {
-
-// Model footprints (half sizes along the model's own x and z) and heights, world units.
-struct Shape {
-  float halfX, halfZ, height;
-};
-Shape ShapeOf(Building kind) {
-  switch (kind) {
-    case Building::kChurch: return {110, 35, 186};
-    case Building::kCottage: return {32, 22, 62};
-    case Building::kLongHouse: return {50, 25, 70};
-    case Building::kBarn: return {40, 28, 78};
-    case Building::kShed: return {18, 15, 38};
-    case Building::kJetty: return {70, 10, 16};
-    case Building::kFence: return {30, 1.5f, 14};
-    case Building::kRockLarge: return {30, 25, 40};
-    case Building::kRockSmall: return {13, 11, 16};
-  }
-  return {0, 0, 0};
-}
 
 struct Site {
   Building kind;

@@ -23,6 +23,13 @@ struct Footprint {
 // The kinds of model the village is built from; the map names one model file per kind.
 enum class Building { kChurch, kCottage, kLongHouse, kBarn, kShed, kJetty, kFence, kRockLarge, kRockSmall };
 
+// A model's walls or outline: half sizes along its own x (the long side) and z, and its height
+// from the ground to the top of its roof.
+struct Shape {
+  float halfX, halfZ, height;
+};
+Shape ShapeOf(Building kind);
+
 struct Placement {
   Building kind;
   Footprint footprint;  // ground: the lowest ground under it, where the model's base stands

@@ -6,12 +6,13 @@
 //   archive452/Digits/digit_0.JPG ... digit_P.JPG   the 15 clock glyphs, 64 x 64
 //   loading_497.jpg (512 x 512), loading_493.tga (256 x 128), loading_494/495/496.tga (1 x 1)
 //   preview_432.bmp, config_434.bmp (190 x 144), about_437.bmp (70 x 70), saver_224.ico (32 x 32)
-//   archive453/...                                  the landscape: data files, models, textures
 //
 //   mediagen --sounds OUTDIR        music_468.ogg, effect_475.ogg, bell_476.wav, ambient_477.ogg
 //   mediagen --sound-seeds OUTDIR   short sound files for the fuzz targets
 //   mediagen models ARCHIVEDIR      the models of archive 453 with their textures, into
 //                                   ARCHIVEDIR/Models and ARCHIVEDIR/texture (ModelMedia.h)
+//   mediagen landscape ARCHIVEDIR   the landscape of archive 453: data files, terrain, sky,
+//                                   trees, grass, sun, water and the village (Archive453.h)
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -60,14 +61,15 @@ bool WritePictures(const std::string& out) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "models") return WriteModelMedia(argv[2]) ? 0 : 1;
+  if (argc == 3 && std::string(argv[1]) == "landscape") return WriteArchive453(argv[2]) ? 0 : 1;
   const std::string mode = argc == 3 ? argv[1] : "";
   if (argc != 2 && mode != "--sounds" && mode != "--sound-seeds") {
-    std::fprintf(stderr, "usage: mediagen [--sounds | --sound-seeds] OUTDIR | mediagen models ARCHIVEDIR\n");
+    std::fprintf(stderr, "usage: mediagen [--sounds | --sound-seeds] OUTDIR | mediagen models|landscape ARCHIVEDIR\n");
     return 2;
   }
   const std::string out = argv[argc - 1];
   if (!MakeDir(out)) return 1;
   if (mode == "--sounds") return WriteSounds(out) ? 0 : 1;
   if (mode == "--sound-seeds") return WriteSoundSeeds(out) ? 0 : 1;
-  return WriteGlyphs(out) && WritePictures(out) && WriteArchive453(out + "/archive453") ? 0 : 1;
+  return WriteGlyphs(out) && WritePictures(out) ? 0 : 1;
 }

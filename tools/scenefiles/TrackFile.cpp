@@ -1,5 +1,6 @@
 #include "TrackFile.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ByteIo.h"
@@ -99,6 +100,18 @@ float SegmentLength(const Track& track, int segment) {
     prev = p;
   }
   return length;
+}
+
+float TrackSeconds(const Track& track) {
+  float units = 0;  // of 100 ms
+  for (int s = 0; s < track.SegmentCount(); ++s) {
+    const float length = SegmentLength(track, s);
+    const float v0 = std::max(track.points[size_t(3 * s)].speed, 0.01f);
+    const float v1 = std::max(track.points[size_t(3 * s + 3)].speed, 0.01f);
+    // With the speed linear in the distance, the time is the integral of 1 / v over the length.
+    units += std::fabs(v1 - v0) < 1e-4f ? length / v0 : length * std::log(v1 / v0) / (v1 - v0);
+  }
+  return units / 10;
 }
 
 }  // namespace scenefiles

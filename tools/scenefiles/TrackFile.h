@@ -42,5 +42,8 @@ bool ReadTracks(const std::vector<uint8_t>& bytes, std::vector<Track>* tracks, s
 Vec3 SegmentPoint(const Track& track, int segment, float u);
 // The segment's arc length as the saver measures it: 150 chords of equal parameter steps.
 float SegmentLength(const Track& track, int segment);
+// Seconds the follower takes over the whole track at its knots' speeds (blended linearly with
+// the distance along each segment, at least 0.01), without pauses.
+float TrackSeconds(const Track& track);
 
 }  // namespace scenefiles

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 
+#include "ModelFile.h"
 #include "Views.h"
 
 namespace valleyview {
@@ -125,12 +126,26 @@ float Lighting(Vec3 normal) {
   return std::min(0.786f + 0.9025f * std::max(Dot(normal, toLight), 0.0f), 1.0f);
 }
 
+struct LoadedModel {
+  ModelShape shape;
+  std::vector<Image> textures;  // per material
+};
+
 struct Textures {
   std::vector<Image> layers;  // by layer index
   std::array<Image, 10> trees;
   std::array<Image, 6> sky;
   Image corona;
+  std::vector<LoadedModel> models;  // per map model slot; empty shapes where the file is missing
+  LoadedModel boat, bell;
 };
+
+LoadedModel LoadModel(const Scene& scene, const std::string& name) {
+  LoadedModel model;
+  if (!ReadModel(scene.Bytes("Models/" + name), &model.shape)) model.shape = ModelShape();
+  for (const std::string& texture : model.shape.textures) model.textures.push_back(scene.Picture("Texture/" + texture));
+  return model;
+}
 
 Textures LoadTextures(const Scene& scene) {
   Textures t;
@@ -143,38 +158,18 @@ Textures LoadTextures(const Scene& scene) {
   if (!scene.skies.empty())
     for (int f = 0; f < 6; ++f) t.sky[size_t(f)] = scene.Picture(scene.skies[0][size_t(f)]);
   t.corona = scene.Picture("Texture/corona.tga");
+  for (const scenefiles::MapModel& m : scene.map.models) t.models.push_back(LoadModel(scene, m.mesh));
+  t.boat = LoadModel(scene, "Boat.emd");
+  t.bell = LoadModel(scene, "kolokol.EMD");
   return t;
 }
 
-// The sky box's colour along a direction: where the ray leaves the box, which face and texel.
+// The sky box's colour along a direction.
 Rgba SkyAlong(const Textures& t, Vec3 d) {
-  const float kx = std::fabs(d.x) > 1e-6f ? 1000 / std::fabs(d.x) : 1e30f;
-  const float ky = std::fabs(d.y) > 1e-6f ? 750 / std::fabs(d.y) : 1e30f;
-  const float kz = std::fabs(d.z) > 1e-6f ? 1000 / std::fabs(d.z) : 1e30f;
-  const float k = std::min({kx, ky, kz});
-  const Vec3 p = Mul(d, k);
-  int face;
-  float fu, fv;
-  if (k == kz) {
-    face = d.z > 0 ? 0 : 1;
-    fu = d.z > 0 ? (1000 - p.x) / 2000 : (p.x + 1000) / 2000;
-    fv = (750 - p.y) / 1500;
-  } else if (k == kx) {
-    face = d.x < 0 ? 2 : 3;
-    fu = d.x < 0 ? (1000 - p.z) / 2000 : (p.z + 1000) / 2000;
-    fv = (750 - p.y) / 1500;
-  } else if (d.y > 0) {
-    face = 4;
-    fu = (p.z + 1000) / 2000;
-    fv = (p.x + 1000) / 2000;
-  } else {
-    face = 5;
-    fu = (p.x + 1000) / 2000;
-    fv = (1000 - p.z) / 2000;
-  }
-  const Image& image = t.sky[size_t(face)];
+  const scenefiles::SkyTexel texel = scenefiles::SkyTexelAt(d);
+  const Image& image = t.sky[size_t(texel.face)];
   if (image.Empty()) return {0.5f, 0.6f, 0.8f, 1};
-  return image.Sample(0.0025f + fu * 0.995f, 0.0025f + fv * 0.995f, false);
+  return image.Sample(texel.u, texel.v, false);
 }
 
 Vec3 GridNormal(const Land& land, int c, int r) {
@@ -191,7 +186,66 @@ Vec3 GridNormal(const Land& land, int c, int r) {
   return Normalise(n);
 }
 
-// One pass: sky, terrain, boxes for the models, trees. `mirror` draws everything above the water
+// A model scaled to `size` high, turned by the rows of `rotation` about its box's centre and set
+// with that centre at `position`, as the saver places its models.
+void DrawModel(Frame& frame, const Camera& cam, const LoadedModel& model, Vec3 position, float size,
+               const std::array<float, 16>& rotation, bool mirror) {
+  const ModelShape& shape = model.shape;
+  if (shape.triangles.empty()) return;
+  const float height = shape.boxMax.y - shape.boxMin.y;
+  const float scale = height > 0 ? size / height : 1;
+  const Vec3 centre = Mul(Add(shape.boxMin, shape.boxMax), 0.5f);
+  auto turn = [&](Vec3 p) {
+    return Vec3{p.x * rotation[0] + p.y * rotation[4] + p.z * rotation[8], p.x * rotation[1] + p.y * rotation[5] + p.z * rotation[9],
+                p.x * rotation[2] + p.y * rotation[6] + p.z * rotation[10]};
+  };
+  const float flip = mirror ? -1.0f : 1.0f;
+  for (const ModelTriangle& tri : shape.triangles) {
+    std::array<Vec3, 3> view;
+    std::array<float, 3> light, height3;
+    for (int k = 0; k < 3; ++k) {
+      Vec3 w = Add(turn(Mul(Sub(tri.corners[k].position, centre), scale)), position);
+      height3[size_t(k)] = w.y;
+      w.y *= flip;
+      view[size_t(k)] = cam.ToView(w);
+      Vec3 n = turn(tri.corners[k].normal);
+      n.y *= flip;
+      light[size_t(k)] = Lighting(n);
+    }
+    const Image* texture = tri.material >= 0 && size_t(tri.material) < model.textures.size() ? &model.textures[size_t(tri.material)] : nullptr;
+    Triangle(frame, cam, view, [&](const std::array<float, 3>& b) {
+      const float u = b[0] * tri.corners[0].u + b[1] * tri.corners[1].u + b[2] * tri.corners[2].u;
+      const float v = b[0] * tri.corners[0].v + b[1] * tri.corners[1].v + b[2] * tri.corners[2].v;
+      const Rgba c = texture != nullptr && !texture->Empty() ? texture->Sample(u, v, true) : Rgba{0.8f, 0.8f, 0.8f, 1};
+      const float l = b[0] * light[0] + b[1] * light[1] + b[2] * light[2];
+      const bool below = b[0] * height3[0] + b[1] * height3[1] + b[2] * height3[2] < 0;
+      return Rgba{c.r * l, c.g * l, c.b * l, mirror && below ? 0.0f : 1.0f};
+    });
+  }
+}
+
+// The map's models where they stand, the riders at the start of their rides heading along them,
+// and the boat and the bell.
+void DrawModels(Frame& frame, const Camera& cam, const Scene& scene, const Textures& t, bool mirror) {
+  const std::array<float, 16> identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  for (const scenefiles::MapInstance& m : scene.map.instances) {
+    if (size_t(m.modelIndex) >= t.models.size() || m.followedOnly) continue;
+    if (m.track < 0 || size_t(m.track) >= scene.tracks.size()) {
+      DrawModel(frame, cam, t.models[size_t(m.modelIndex)], m.position, m.size, m.rotation, mirror);
+      continue;
+    }
+    const scenefiles::Track& track = scene.tracks[size_t(m.track)];
+    const Vec3 start = scenefiles::SegmentPoint(track, m.startSegment, 0);
+    const Vec3 forward = Normalise(Sub(scenefiles::SegmentPoint(track, m.startSegment, 0.02f), start));
+    const Vec3 side = Normalise(Cross(forward, {0, 1, 0})), up = Cross(side, forward);
+    const std::array<float, 16> heading = {forward.x, forward.y, forward.z, 0, up.x, up.y, up.z, 0, -side.x, -side.y, -side.z, 0, 0, 0, 0, 1};
+    DrawModel(frame, cam, t.models[size_t(m.modelIndex)], Sub(start, m.trackOffset), m.size, heading, mirror);
+  }
+  DrawModel(frame, cam, t.boat, {-298.714f, 16.4174f, 913.09f}, 38.4f, identity, mirror);
+  if (!mirror) DrawModel(frame, cam, t.bell, {-585.8f, 232.18f, -106.7f}, 45, identity, mirror);
+}
+
+// One pass: sky, terrain, the models, trees. `mirror` draws everything above the water
 // upside down through the plane y = 0, as the reflection pass does.
 void DrawPass(Frame& frame, const Camera& cam, const Scene& scene, const Textures& t, bool mirror) {
   for (int y = 0; y < frame.height; ++y)
@@ -248,27 +302,7 @@ void DrawPass(Frame& frame, const Camera& cam, const Scene& scene, const Texture
         });
       }
     }
-  // Stand-ins for the models: boxes of the instance's height.
-  for (const scenefiles::MapInstance& m : scene.map.instances) {
-    if (m.track >= 0) continue;
-    const float h = m.size / 2, w = m.size * 0.45f;
-    const Vec3 centre = {m.position.x, m.position.y * flip, m.position.z};
-    const Vec3 faces[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 0, -1}, {0, 1, 0}, {0, -1, 0}};
-    for (const Vec3& n : faces) {
-      const Vec3 a = std::fabs(n.y) > 0 ? Vec3{1, 0, 0} : Vec3{0, 1, 0};
-      const Vec3 b = Cross(n, a);
-      auto corner = [&](float s, float q) {
-        const Vec3 local = Add(Add(n, Mul(a, s)), Mul(b, q));
-        return Add(centre, Vec3{local.x * w, local.y * h * flip, local.z * w});
-      };
-      const float shade = Lighting({n.x, n.y * flip, n.z});
-      const Rgba colour = {0.62f * shade, 0.55f * shade, 0.48f * shade, 1};
-      const std::array<Vec3, 3> t1 = {cam.ToView(corner(-1, -1)), cam.ToView(corner(1, -1)), cam.ToView(corner(1, 1))};
-      const std::array<Vec3, 3> t2 = {cam.ToView(corner(-1, -1)), cam.ToView(corner(1, 1)), cam.ToView(corner(-1, 1))};
-      Triangle(frame, cam, t1, [&](const std::array<float, 3>&) { return colour; });
-      Triangle(frame, cam, t2, [&](const std::array<float, 3>&) { return colour; });
-    }
-  }
+  DrawModels(frame, cam, scene, t, mirror);
   // Trees: quads facing the camera, from 1.5 sizes below the anchor to 0.5 above, alpha-tested
   // against the threshold their type's vertex alpha sets.
   const float kAlpha[10] = {0x46, 0x46, 0x46, 0x46, 0xFF, 0xFF, 0xFF, 0x64, 0xFF, 0x64};

@@ -179,6 +179,38 @@ bool WritePng(const std::string& path, const Image& image) {
   return std::fclose(file) == 0;
 }
 
+bool WriteJpeg(const std::string& path, const Image& image, int quality) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  jpeg_compress_struct info;
+  jpeg_error_mgr errors;
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  jpeg_stdio_dest(&info, file);
+  info.image_width = JDIMENSION(image.Width());
+  info.image_height = JDIMENSION(image.Height());
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, quality, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<uint8_t> row(size_t(image.Width()) * 3);
+  while (info.next_scanline < info.image_height) {
+    const int y = int(info.next_scanline);
+    for (int x = 0; x < image.Width(); ++x) {
+      const Rgba& p = image.At(x, y);
+      row[size_t(x) * 3 + 0] = uint8_t(std::lround(std::clamp(p.r, 0.0f, 1.0f) * 255));
+      row[size_t(x) * 3 + 1] = uint8_t(std::lround(std::clamp(p.g, 0.0f, 1.0f) * 255));
+      row[size_t(x) * 3 + 2] = uint8_t(std::lround(std::clamp(p.b, 0.0f, 1.0f) * 255));
+    }
+    JSAMPROW rows = row.data();
+    jpeg_write_scanlines(&info, &rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  return std::fclose(file) == 0;
+}
+
 namespace {
 
 std::vector<uint8_t> ReadAll(const std::string& path) {
@@ -250,11 +282,29 @@ Image DecodeBmp(const std::vector<uint8_t>& d) {
   return image;
 }
 
+Image ReadPng(const std::string& path) {
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) return {};
+  png.format = PNG_FORMAT_RGBA;
+  std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, rgba.data(), 0, nullptr)) return {};
+  Image image(int(png.width), int(png.height));
+  for (int y = 0; y < image.Height(); ++y)
+    for (int x = 0; x < image.Width(); ++x) {
+      const uint8_t* p = rgba.data() + (size_t(y) * size_t(image.Width()) + size_t(x)) * 4;
+      image.At(x, y) = {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+    }
+  return image;
+}
+
 }  // namespace
 
 Image ReadPicture(const std::string& path) {
   const std::vector<uint8_t> bytes = ReadAll(path);
   if (bytes.size() < 4) return {};
+  if (bytes[0] == 0x89 && bytes[1] == 'P') return ReadPng(path);
   if (bytes[0] == 0xFF && bytes[1] == 0xD8) return DecodeJpeg(bytes);
   if (bytes[0] == 'B' && bytes[1] == 'M') return DecodeBmp(bytes);
   return DecodeTga(bytes);

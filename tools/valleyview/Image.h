@@ -42,7 +42,9 @@ class Image {
 };
 
 bool WritePng(const std::string& path, const Image& image);
-// Reads a JPEG, TGA (uncompressed 24/32-bit) or BMP (24-bit) file; an empty image on failure.
+// Baseline JPEG, for photo-like sheets that would be large as PNG.
+bool WriteJpeg(const std::string& path, const Image& image, int quality);
+// Reads a PNG, JPEG, TGA (uncompressed 24/32-bit) or BMP (24-bit) file; an empty image on failure.
 Image ReadPicture(const std::string& path);
 
 }  // namespace valleyview

@@ -50,6 +50,13 @@ Image Scene::Picture(const std::string& archivePath) const {
   return path.empty() ? Image() : ReadPicture(path);
 }
 
+std::vector<uint8_t> Scene::Bytes(const std::string& archivePath) const {
+  std::vector<uint8_t> bytes;
+  const std::string path = FindPath(root, archivePath);
+  if (!path.empty()) ReadFile(path, &bytes);
+  return bytes;
+}
+
 bool LoadScene(const std::string& root, Scene* scene, std::string* error) {
   scene->root = root;
   std::vector<uint8_t> bytes;

@@ -25,6 +25,8 @@ struct Scene {
 
   // A picture by its archive path ('\' or '/'), looked up without regard to case.
   Image Picture(const std::string& archivePath) const;
+  // A file's bytes by its archive path; empty when it is missing.
+  std::vector<uint8_t> Bytes(const std::string& archivePath) const;
 };
 
 // Reads what is there; a file that is missing stays empty, one that does not parse is an error.

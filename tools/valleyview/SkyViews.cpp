@@ -17,35 +17,11 @@ std::array<Image, 6> SkyFaces(const Scene& scene) {
   return faces;
 }
 
-// The face and texture coordinates where a direction leaves the box (x, z +-1000, y +-750).
 Rgba SampleBox(const std::array<Image, 6>& faces, Vec3 d) {
-  const float kx = std::fabs(d.x) > 1e-6f ? 1000 / std::fabs(d.x) : 1e30f;
-  const float ky = std::fabs(d.y) > 1e-6f ? 750 / std::fabs(d.y) : 1e30f;
-  const float kz = std::fabs(d.z) > 1e-6f ? 1000 / std::fabs(d.z) : 1e30f;
-  const float k = std::min({kx, ky, kz});
-  const Vec3 p = {d.x * k, d.y * k, d.z * k};
-  int face;
-  float fu, fv;
-  if (k == kz) {
-    face = d.z > 0 ? 0 : 1;
-    fu = d.z > 0 ? (1000 - p.x) / 2000 : (p.x + 1000) / 2000;
-    fv = (750 - p.y) / 1500;
-  } else if (k == kx) {
-    face = d.x < 0 ? 2 : 3;
-    fu = d.x < 0 ? (1000 - p.z) / 2000 : (p.z + 1000) / 2000;
-    fv = (750 - p.y) / 1500;
-  } else if (d.y > 0) {
-    face = 4;
-    fu = (p.z + 1000) / 2000;
-    fv = (p.x + 1000) / 2000;
-  } else {
-    face = 5;
-    fu = (p.x + 1000) / 2000;
-    fv = (1000 - p.z) / 2000;
-  }
-  const Image& image = faces[size_t(face)];
+  const scenefiles::SkyTexel texel = scenefiles::SkyTexelAt(d);
+  const Image& image = faces[size_t(texel.face)];
   if (image.Empty()) return {1, 0, 1, 1};
-  return image.Sample(0.0025f + fu * 0.995f, 0.0025f + fv * 0.995f, false);
+  return image.Sample(texel.u, texel.v, false);
 }
 
 Vec3 Direction(float azimuthDegrees, float elevationDegrees) {

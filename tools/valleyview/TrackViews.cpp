@@ -35,19 +35,6 @@ std::vector<Sample> SampleTrack(const Scene& scene, const Track& track, int perS
   return samples;
 }
 
-// Time to fly the track at its knots' speeds, in seconds: the speed changes linearly with the
-// distance along each segment.
-float Seconds(const Track& track) {
-  float units = 0;
-  for (int s = 0; s < track.SegmentCount(); ++s) {
-    const float length = scenefiles::SegmentLength(track, s);
-    const float v0 = std::max(track.points[size_t(3 * s)].speed, 0.01f);
-    const float v1 = std::max(track.points[size_t(3 * s + 3)].speed, 0.01f);
-    units += std::fabs(v1 - v0) < 1e-4f ? length / v0 : length * std::log(v1 / v0) / (v1 - v0);
-  }
-  return units / 10;
-}
-
 // The least distance from a point to a tree's crown, taken as an upright segment from the quad's
 // bottom edge to its top with a radius of 0.6 sizes.
 float TreeGap(const Scene& scene, Vec3 p) {
@@ -92,7 +79,7 @@ std::string TrackReport(const Scene& scene) {
     }
     std::snprintf(line, sizeof line,
                   "track %2zu %-6s segments %d length %5.0f time %5.1f s clearance %6.1f (at %.0f %.0f %.0f) trees %6.1f models %6.1f",
-                  t, Kind(track), track.SegmentCount(), double(length), double(Seconds(track)), double(clearance),
+                  t, Kind(track), track.SegmentCount(), double(length), double(scenefiles::TrackSeconds(track)), double(clearance),
                   double(lowest.x), double(lowest.y), double(lowest.z), double(trees), double(houses));
     out += line;
     if (track.stationaryCamera || (track.objectTrack && !track.points.empty() && track.points[0].hasTarget)) {

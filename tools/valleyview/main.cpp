@@ -9,10 +9,18 @@
 //   sky.png       the sky box as a panorama with the sun's direction marked
 //   skycross.png  the sky box as a cube cross
 //   textures.png  every texture on one sheet
-//   views.png     rough pictures from two moments of each camera track
-// and prints a line per track (length, time, least clearance above the ground).
+//   views.jpg     rough pictures from two moments of each camera track
+// and prints a line per track (length, time, least clearance above the ground). With TRACK:SHARE
+// arguments it writes only view_TRACK_PERCENT.png, 800 x 600, from those moments of the tracks.
+//
+//   valleyview --tile OUT.png COLUMNS WIDTH PICTURE...
+//
+// lays pictures (PNG, JPEG, TGA, BMP) out on one sheet, numbered, each WIDTH pixels across;
+// OUT ending in .jpg is written as JPEG.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "Views.h"
@@ -71,9 +79,37 @@ Image RenderShots(const Scene& scene, const std::string& out, bool* ok) {
 
 }  // namespace
 
+// Lays pictures out in rows of `columns`, each scaled to `width` pixels across, numbered.
+int Tile(int argc, char** argv) {
+  const std::string out = argv[2];
+  const int columns = std::max(std::atoi(argv[3]), 1), width = std::max(std::atoi(argv[4]), 16);
+  std::vector<Image> pictures;
+  for (int i = 5; i < argc; ++i) {
+    Image picture = ReadPicture(argv[i]);
+    if (picture.Empty()) {
+      std::fprintf(stderr, "valleyview: cannot read '%s'\n", argv[i]);
+      return 1;
+    }
+    pictures.push_back(picture);
+  }
+  if (pictures.empty()) return 1;
+  const float scale = float(width) / float(pictures[0].Width());
+  const int height = int(float(pictures[0].Height()) * scale);
+  const int rows = (int(pictures.size()) + columns - 1) / columns;
+  Image sheet(columns * (width + 4) + 4, rows * (height + 4) + 4, {0.08f, 0.08f, 0.08f, 1});
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    const int x = 4 + int(i % size_t(columns)) * (width + 4), y = 4 + int(i / size_t(columns)) * (height + 4);
+    sheet.Paste(pictures[i], x, y, scale);
+    sheet.Text(x + 6, y + 6, std::to_string(i + 1), {1, 1, 1, 1}, 2);
+  }
+  const bool jpeg = out.size() > 4 && out.substr(out.size() - 4) == ".jpg";
+  return (jpeg ? WriteJpeg(out, sheet, 88) : WritePng(out, sheet)) ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: valleyview FOLDER OUTDIR\n");
+  if (argc >= 6 && std::string(argv[1]) == "--tile") return Tile(argc, argv);
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: valleyview FOLDER OUTDIR [TRACK:SHARE ...]\n");
     return 2;
   }
   Scene scene;
@@ -83,10 +119,24 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string out = argv[2];
+  // Close-ups: 800 x 600 from a track at a share of its way (0..1).
+  if (argc > 3) {
+    bool ok = true;
+    for (int i = 3; i < argc; ++i) {
+      int track = 0;
+      float share = 0;
+      if (std::sscanf(argv[i], "%d:%f", &track, &share) != 2 || track < 0 || size_t(track) >= scene.tracks.size()) continue;
+      scenefiles::Vec3 eye, target;
+      ShotCamera(scene.tracks[size_t(track)], share, &eye, &target);
+      ok = ok && WritePng(out + "/view_" + std::to_string(track) + "_" + std::to_string(int(share * 100)) + ".png",
+                          RenderCameraView(scene, eye, target, 800, 600));
+    }
+    return ok ? 0 : 1;
+  }
   bool ok = WritePng(out + "/plan.png", RenderPlan(scene)) && WritePng(out + "/tracks.png", RenderTrackProfiles(scene));
   std::fputs(TrackReport(scene).c_str(), stdout);
   ok = ok && WritePng(out + "/sky.png", RenderSkyPanorama(scene)) && WritePng(out + "/skycross.png", RenderSkyCross(scene)) &&
-       WritePng(out + "/textures.png", RenderTextureSheet(scene)) && WritePng(out + "/views.png", RenderShots(scene, out, &ok));
+       WritePng(out + "/textures.png", RenderTextureSheet(scene)) && WriteJpeg(out + "/views.jpg", RenderShots(scene, out, &ok), 88);
   if (!ok) std::fprintf(stderr, "valleyview: cannot write into '%s'\n", out.c_str());
   return ok ? 0 : 1;
 }
