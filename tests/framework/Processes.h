@@ -88,4 +88,9 @@ inline std::string SaverExecutable() {
   return std::string(FENMARROW_BINARY_DIR) + "/bin/fenmarrow";
 }
 
+// The framework's own saver: the base application without the scene (FrameworkSaver.cpp).
+inline std::string FrameworkSaverExecutable() {
+  return std::string(FENMARROW_BINARY_DIR) + "/tests/framework_saver";
+}
+
 }  // namespace fenmarrow_test

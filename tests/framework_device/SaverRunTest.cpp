@@ -1,6 +1,7 @@
-// The saver end to end, headless: `fenmarrow /s` with a fixed clock and frame step captures the
-// loading screen and frames with the clock, which must match the reference pictures; it exits
-// 0 (under AddressSanitizer: without leaks), and frames resume after a lost device.
+// The framework's saver end to end, headless: its own saver (the base application, no scene) run
+// as `/s` with a fixed clock and frame step captures the loading screen and frames with the
+// clock, which must match the reference pictures; it exits 0 (under AddressSanitizer: without
+// leaks), and frames resume after a lost device. The scene's run is tests/scene_app's.
 //
 // FENMARROW_UPDATE_REFERENCES=1 writes the references from this run instead of comparing.
 #include <gtest/gtest.h>
@@ -90,7 +91,7 @@ class SaverRun : public ::testing::Test {
                                     "DISPLAY=",
                                     "WAYLAND_DISPLAY="};
     env.insert(env.end(), extra.begin(), extra.end());
-    const pid_t pid = Spawn({fenmarrow_test::SaverExecutable(), "/s"}, env);
+    const pid_t pid = Spawn({fenmarrow_test::FrameworkSaverExecutable(), "/s"}, env);
     if (pid <= 0) return -1;
     // A saver that never sees its key press (no frames) is ended after a minute.
     int status = 0;

@@ -1,5 +1,6 @@
-// The saver's picture on a real X server (Xvfb, started here; skipped without it): the test
-// window shows it inside its own client area, the full-screen saver covers the whole screen.
+// The framework's saver picture (the base application's plain frame) on a real X server (Xvfb,
+// started here; skipped without it): the test window shows it inside its own client area, the
+// full-screen saver covers the whole screen.
 #include <gtest/gtest.h>
 
 #include "PngFiles.h"
@@ -20,7 +21,7 @@ class XvfbPicture : public XvfbTest {
  protected:
   void StartSaver(const char* mode) {
     if (!OnPath("import")) GTEST_SKIP() << "import (ImageMagick) is not installed";
-    saver = Spawn({SaverExecutable(), mode},
+    saver = Spawn({FrameworkSaverExecutable(), mode},
                   {"DISPLAY=" + display, "FENMARROW_REGISTRY=" + folder + "/registry", "XDG_RUNTIME_DIR=" + folder,
                    "SDL_AUDIODRIVER=dummy", "FENMARROW_CLOCK=10:20:30"});
     ASSERT_GT(saver, 0);
