@@ -78,6 +78,9 @@ class SceneApp : public SaverApp {
   // track, at most kMaxPlaylistEntries, shuffled with rand(); a rebuilt list does not start with
   // the shot that just ended. playlistPosition = 0.
   void BuildPlaylist();
+  // Starts the shot at playlistPosition: the camera's follower on its track, or the watched
+  // model back at the start of its ride; `firstShot` keeps the saved follower point.
+  void StartShot(bool firstShot);
 
   // --- Drawing (SceneApp_draw.cpp) --------------------------------------------------------
   // Clear, scene, cross-fade, overlay, present.
@@ -167,8 +170,6 @@ class SceneApp : public SaverApp {
   void WatchInstance(IDirect3DDevice8* device, int instance);
   void FlyTrack(IDirect3DDevice8* device, int track, float dt);
   void EndShot(IDirect3DDevice8* device);
-  // Starts the shot at playlistPosition; `firstShot` keeps the saved follower point.
-  void StartShot(bool firstShot);
   // The view from cameraEye along (cameraYaw, cameraPitch), up along y.
   void BuildCameraView(D3DXMATRIX* view) const;
   void SetView(IDirect3DDevice8* device, D3DXMATRIX* view);
