@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "EditPicking.h"
+#include "EditGeometry.h"
 #include "Land.h"
 #include "MathUtils.h"
 
@@ -226,12 +226,8 @@ void Land::PickVertex(IDirect3DDevice8* device, float mx, float my) {
       if (c != width - 1 && r != height - 1) continue;
       D3DXVECTOR4 clip;
       D3DXVec3Transform(&clip, &Point(c, r).position, &m);
-      if (!(clip.z > 0)) continue;
-      const float sx0 = ((clip.x - kEdgeBoxHalf) / clip.w + 1) * 0.5f;
-      const float sx1 = ((clip.x + kEdgeBoxHalf) / clip.w + 1) * 0.5f;
-      const float sy0 = (1 - (clip.y - kEdgeBoxHalf) / clip.w) * 0.5f;
-      const float sy1 = (1 - (clip.y + kEdgeBoxHalf) / clip.w) * 0.5f;
-      if (sx0 < mx && mx < sx1 && sy1 < my && my < sy0 && static_cast<size_t>(selectionCount) < selection.size())
+      if (ScreenBoxHolds(clip, kEdgeBoxHalf, 0.5f, 0.5f, mx, my) &&
+          static_cast<size_t>(selectionCount) < selection.size())
         selection[static_cast<size_t>(selectionCount++)] = PickedItem(c, r);
     }
   }

@@ -1,7 +1,5 @@
 // Water courses: the editor's mouse handling, point moves and widths.
-#include <cmath>
-
-#include "EditPicking.h"
+#include "EditGeometry.h"
 #include "WaterCourses.h"
 
 namespace {
@@ -10,23 +8,14 @@ constexpr float kMouseStep = 0.25f;  // world units per unit of mouse motion
 constexpr float kWheelStep = 0.005f;  // half-width per unit of wheel motion
 constexpr float kPickBoxHalf = 2;  // clip units around a point
 
-// partner = knot + unit(direction) x |partner - knot|: the handle swung onto the line through
-// the knot, keeping its length. A direction of no length leaves it where it is.
-void SwingHandle(WaterCoursePoint* partner, const WaterCoursePoint& knot, float dx, float dy, float dz) {
-  const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
-  if (!(d > 0) || !std::isfinite(d)) return;
-  const float ox = partner->x - knot.x, oy = partner->y - knot.y, oz = partner->z - knot.z;
-  const float length = std::sqrt(ox * ox + oy * oy + oz * oz);
-  partner->x = knot.x + dx / d * length;
-  partner->y = knot.y + dy / d * length;
-  partner->z = knot.z + dz / d * length;
-}
+D3DXVECTOR3 At(const WaterCoursePoint& p) { return D3DXVECTOR3(p.x, p.y, p.z); }
 
-// SwingHandle with direction from - to.
+// The partner handle swung into line through the knot along from - to (its half-width stays).
 void SwingAway(WaterCoursePoint* points, int partner, int knot, int from, int to) {
-  const WaterCoursePoint& a = points[from];
-  const WaterCoursePoint& b = points[to];
-  SwingHandle(&points[partner], points[knot], a.x - b.x, a.y - b.y, a.z - b.z);
+  const D3DXVECTOR3 swung = SwungHandle(At(points[partner]), At(points[knot]), At(points[from]) - At(points[to]));
+  points[partner].x = swung.x;
+  points[partner].y = swung.y;
+  points[partner].z = swung.z;
 }
 
 // The handle on the other side of the knot shared with handle s follows it; only points that
@@ -116,13 +105,9 @@ void WaterCourses::PickPoint(IDirect3DDevice8* device, WaterCourse* course, floa
   const int p = course->pointCount < kMaxCoursePoints ? course->pointCount : kMaxCoursePoints;
   for (int j = 0; j < p; ++j) {
     if (course->closed != 0 && j == p - 1) continue;
-    const WaterCoursePoint& built = course->builtPoints[j];
-    const D3DXVECTOR3 at(built.x, built.y, built.z);
     D3DXVECTOR4 c;
+    const D3DXVECTOR3 at = At(course->builtPoints[j]);
     D3DXVec3Transform(&c, &at, &m);
-    if (!(c.z > 0)) continue;
-    const float x0 = ((c.x - kPickBoxHalf) / c.w + 1) / 2, x1 = ((c.x + kPickBoxHalf) / c.w + 1) / 2;
-    const float y0 = (1 - (c.y + kPickBoxHalf) / c.w) / 2, y1 = (1 - (c.y - kPickBoxHalf) / c.w) / 2;
-    if (x0 < mouseX && mouseX < x1 && y0 < mouseY && mouseY < y1) course->selectedPoint = j;
+    if (ScreenBoxHolds(c, kPickBoxHalf, 0.5f, 0.5f, mouseX, mouseY)) course->selectedPoint = j;
   }
 }

@@ -177,7 +177,8 @@ TEST_F(LandPicking, PickKeepsTheNearestCellInFrontOfTheCamera) {
     land_->points[12].position.y = 0;
     for (auto [c, r] : {std::pair{3, 3}, {4, 3}, {3, 4}, {4, 4}}) {
       LandPoint& p = land_->points[static_cast<size_t>(r) * 5 + c];
-      p.position = D3DXVECTOR3(-20.0f + 10.0f * static_cast<float>(c - 2), y, 20.0f - 10.0f * static_cast<float>(r - 2));
+      const float x = -20.0f + 10.0f * static_cast<float>(c - 2), z = 20.0f - 10.0f * static_cast<float>(r - 2);
+      p.position = D3DXVECTOR3(x, y, z);
     }
     land_->PickVertex(device_, MouseX(-3, 100), MouseY(6, 100));
     const std::pair<int, int> want = y > 0 ? std::pair{3, 3} : std::pair{1, 1};

@@ -276,7 +276,8 @@ TEST(WaterCourseEditing, KnotsCarryTheirHandles) {
     EXPECT_EQ(courses->rebuildCount, 2);
     for (int j = 0; j < kMaxCoursePoints; ++j) {
       const bool moves = std::find(c.moved.begin(), c.moved.end(), j) != c.moved.end();
-      const WaterCoursePoint want = j < static_cast<int>(start.size()) ? start[static_cast<size_t>(j)] : WaterCoursePoint{};
+      const WaterCoursePoint want =
+          j < static_cast<int>(start.size()) ? start[static_cast<size_t>(j)] : WaterCoursePoint{};
       const WaterCoursePoint& got = courses->courses[0].points[j];
       EXPECT_EQ(got.x, want.x + (moves ? 1 : 0)) << "point " << j;
       EXPECT_EQ(got.y, want.y + (moves ? 2 : 0)) << "point " << j;
@@ -318,8 +319,8 @@ TEST(WaterCourseEditing, AMovedHandleSwingsItsPartnerIntoLineKeepingItsLength) {
     D3DXVec3Cross(&cross, &away, &out);
     EXPECT_NEAR(Distance(cross, D3DXVECTOR3(0, 0, 0)), 0, 1e-3);
     EXPECT_GT(D3DXVec3Dot(&away, &out), 0);
-    EXPECT_NEAR(Distance(partner, knot), Distance(At(start[static_cast<size_t>(c.partner)]), At(start[static_cast<size_t>(c.knot)])),
-                1e-4);
+    const float before = Distance(At(start[static_cast<size_t>(c.partner)]), At(start[static_cast<size_t>(c.knot)]));
+    EXPECT_NEAR(Distance(partner, knot), before, 1e-4);
   }
 }
 
@@ -396,12 +397,13 @@ class WaterCoursesOnDevice : public EditingDeviceTest {
 
   // CreateShader with an archive that holds the band shader (or not), then the courses.
   void Make(const std::vector<CourseSpec>& specs, bool withShader = true) {
-      sky_test::SceneArchive archive;
-      if (withShader) archive.Add("shaders\\Ondrel.vsh", terrain_test::ReadSourceFile("media/archive453/shaders/Ondrel.vsh"));
-      archive.Add("texture\\river.tga", sky_test::Tga(2, 2, [](int, int) { return 0x80ffffffu; }));
-      archive.Install();
-      courses_->CreateShader(device_);
-      ASSERT_TRUE(LoadCourses(courses_.get(), CourseFileBytes(specs)));
+    sky_test::SceneArchive archive;
+    if (withShader)
+      archive.Add("shaders\\Ondrel.vsh", terrain_test::ReadSourceFile("media/archive453/shaders/Ondrel.vsh"));
+    archive.Add("texture\\river.tga", sky_test::Tga(2, 2, [](int, int) { return 0x80ffffffu; }));
+    archive.Install();
+    courses_->CreateShader(device_);
+    ASSERT_TRUE(LoadCourses(courses_.get(), CourseFileBytes(specs)));
   }
 
   std::vector<std::string> Draws(const std::vector<std::string>& lines) { return Only(lines, "DrawPrimitive "); }
