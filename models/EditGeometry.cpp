@@ -43,3 +43,22 @@ D3DXVECTOR3 SwungHandle(const D3DXVECTOR3& partner, const D3DXVECTOR3& knot, con
   const float length = Vec3Length(D3DXVECTOR3(partner.x - knot.x, partner.y - knot.y, partner.z - knot.z));
   return D3DXVECTOR3(knot.x + unit.x * length, knot.y + unit.y * length, knot.z + unit.z * length);
 }
+
+int CarriedPoints(int k, int n, bool closed, int out[5]) {
+  int count = 0;
+  auto carry = [&](int i) {
+    if (i < 0 || i >= n) return;
+    for (int m = 0; m < count; ++m)
+      if (out[m] == i) return;
+    out[count++] = i;
+  };
+  carry(k);
+  if (k % 3 != 0 || n <= 1) return count;
+  if (k / 3 != 0) carry(k - 1);
+  if (k / 3 != (n - 1) / 3) carry(k + 1);
+  if (k == 0 && closed) {
+    carry(n - 1);
+    carry(n - 2);
+  }
+  return count;
+}

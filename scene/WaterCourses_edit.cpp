@@ -10,30 +10,6 @@ constexpr float kPickBoxHalf = 2;  // clip units around a point
 
 D3DXVECTOR3 At(const WaterCoursePoint& p) { return D3DXVECTOR3(p.x, p.y, p.z); }
 
-// The partner handle swung into line through the knot along from - to (its half-width stays).
-void SwingAway(WaterCoursePoint* points, int partner, int knot, int from, int to) {
-  const D3DXVECTOR3 swung = SwungHandle(At(points[partner]), At(points[knot]), At(points[from]) - At(points[to]));
-  points[partner].x = swung.x;
-  points[partner].y = swung.y;
-  points[partner].z = swung.z;
-}
-
-// The handle on the other side of the knot shared with handle s follows it; only points that
-// exist are touched.
-void KeepHandlesInLine(WaterCourse* course, int s, int p) {
-  WaterCoursePoint* points = course->points;
-  const bool closed = course->closed != 0;
-  if (s % 3 == 2 && s != p - 2) {
-    if (s + 2 < p) SwingAway(points, s + 2, s + 1, s + 1, s);
-  } else if (s == p - 2 && closed) {
-    SwingAway(points, 1, 0, s + 1, s);
-  } else if (s % 3 == 1 && s / 3 != 0) {
-    SwingAway(points, s - 2, s - 1, s - 1, s);
-  } else if (s == 1 && closed) {
-    SwingAway(points, p - 2, p - 1, 0, 1);
-  }
-}
-
 }  // namespace
 
 void WaterCourses::MoveSelectedPoint(float dx, float dy, float dz) {
@@ -43,32 +19,22 @@ void WaterCourses::MoveSelectedPoint(float dx, float dy, float dz) {
   const int p = course->pointCount < kMaxCoursePoints ? course->pointCount : kMaxCoursePoints;
   const int s = course->selectedPoint;
   if (s < 0 || s >= p) return;
-  // The point, and for a knot the handles it carries (on a closed course knot 0 also carries
-  // the closing knot and its in-handle); each once.
-  int moved[5] = {s};
-  int count = 1;
-  auto carry = [&](int i) {
-    if (i < 0 || i >= p) return;
-    for (int k = 0; k < count; ++k)
-      if (moved[k] == i) return;
-    moved[count++] = i;
-  };
-  if (s % 3 == 0 && p > 1) {
-    const int lastKnot = (p - 1) / 3;
-    if (s / 3 != 0) carry(s - 1);
-    if (s / 3 != lastKnot) carry(s + 1);
-    if (s == 0 && course->closed != 0) {
-      carry(p - 1);
-      carry(p - 2);
-    }
-  }
+  int moved[5];
+  const int count = CarriedPoints(s, p, course->closed != 0, moved);
   for (int k = 0; k < count; ++k) {
     WaterCoursePoint& point = course->points[moved[k]];
     point.x += dx;
     point.y += dy;
     point.z += dz;
   }
-  if (p > 1) KeepHandlesInLine(course, s, p);
+  WaterCoursePoint* points = course->points;
+  KeepOppositeHandleInLine(
+      s, p, course->closed != 0, [&](int i) { return At(points[i]); },
+      [&](int i, const D3DXVECTOR3& to) {
+        points[i].x = to.x;
+        points[i].y = to.y;
+        points[i].z = to.z;
+      });
 }
 
 void WaterCourses::AdjustSelectedWidth(float delta) {

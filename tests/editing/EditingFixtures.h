@@ -118,7 +118,7 @@ inline bool LoadCourses(WaterCourses* courses, const std::vector<uint8_t>& bytes
 }
 
 // The headless device of the scene tests, with the terrain's buffers and the water-course
-// shader given back before the device goes.
+// shader given back before the device goes, and the tables unbound after it.
 class EditingDeviceTest : public sky_test::SceneDeviceTest {
  protected:
   void TearDown() override {
@@ -126,6 +126,9 @@ class EditingDeviceTest : public sky_test::SceneDeviceTest {
     if (g_waterCourseShader != 0 && device_ != nullptr) device_->DeleteVertexShader(g_waterCourseShader);
     g_waterCourseShader = 0;
     sky_test::SceneDeviceTest::TearDown();
+    // The tests without a device that follow must not reach this one's remains.
+    g_bufferManager.device = nullptr;
+    g_textureManager.device = nullptr;
   }
 
   std::unique_ptr<Land> land_;
