@@ -259,7 +259,7 @@ TEST_F(LandRebuild, PaintedTerrainMeshesLikeOneLoadedThatWay) {
     const std::vector<LitVertex> a = terrain_test::ListVertices(got.blendedBuffer, got.blendedTriangles);
     const std::vector<LitVertex> b = terrain_test::ListVertices(want.blendedBuffer, want.blendedTriangles);
     ASSERT_EQ(a.size(), b.size());
-    EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(LitVertex)), 0);
+    EXPECT_TRUE(a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(LitVertex)) == 0);
   }
   fresh->InvalidateDeviceObjects();
 }
