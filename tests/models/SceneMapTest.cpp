@@ -296,6 +296,21 @@ TEST_F(SceneMapTest, TheDistanceCutKeepsWhatIsExactlyAtTheLimit) {
   }
 }
 
+TEST_F(SceneMapTest, ARiderIsCutByWhereItIsDrawnNotByItsBase) {
+  EmpFile file = MapFixture();
+  file.instances = {file.instances[1]};  // the bird on the loop round (0, 5, 0), radius 10
+  file.instances[0].position = {0, 0, 500};
+  file.instances[0].maxDistance = 100;
+  ASSERT_EQ(LoadMap(modelwriter::WriteEmp(file)), 0);
+  StartRides();
+  map->Update(0.16f);
+  SetSceneStates(device_);
+  SetView(device_, D3DXVECTOR3(0, 5, -60), D3DXVECTOR3(0, 5, 0));
+  EXPECT_GT(Count(Calls([&] { map->Render(device_); }), "DrawIndexedPrimitive"), 0) << "60 to 70 deep, inside 100";
+  SetView(device_, D3DXVECTOR3(0, 5, -160), D3DXVECTOR3(0, 5, 0));
+  EXPECT_EQ(Count(Calls([&] { map->Render(device_); }), "DrawIndexedPrimitive"), 0) << "150 or more deep";
+}
+
 TEST_F(SceneMapTest, FogRangeOfAnInstanceMovesOutWithIt) {
   EmpFile file = MapFixture();
   file.instances.resize(1);
