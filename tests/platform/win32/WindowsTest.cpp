@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "EmbeddedResources.h"
 #include "PreviewPainter.h"
 #include "Headless.h"
 #include "LayerTesting.h"
