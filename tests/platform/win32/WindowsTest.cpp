@@ -442,6 +442,21 @@ TEST_F(ProcessesTest, ExitAfterSendsOneKeyToTheWindow) {
   EXPECT_LT(std::stoi(elapsed), 5000);
 }
 
+// The run ends as its user would end it: a key for a full-screen popup; the close box for a
+// window with a caption (the test window ignores keys); the host going away for a child (the
+// preview ignores input).
+TEST_F(ProcessesTest, ExitAfterEndsEachKindOfWindowAsItsUserWould) {
+  const struct {
+    const char* style;
+    const char* ending;
+  } rows[] = {{"popup", "key"}, {"caption", "close"}, {"child", "destroy"}};
+  for (const auto& row : rows) {
+    Helper helper({"exit-by", row.style}, {"FENMARROW_EXIT_AFTER_MS=50"});
+    EXPECT_EQ(helper.Line(), row.ending) << row.style;
+    EXPECT_EQ(helper.Wait(), 0) << row.style;
+  }
+}
+
 TEST_F(ProcessesTest, TimeStepAdvancesByPresentedFrames) {
   Helper helper({"timestep"}, {"FENMARROW_TIMESTEP_MS=40"});
   EXPECT_EQ(helper.Line(), "120");
