@@ -3,10 +3,21 @@
 # PRIVATE inside it, so their include paths never reach a system folder; a header that sits in
 # /usr/include (GL/gl.h, X11/Xlib.h, SDL2/SDL.h) would still compile, so every target of a
 # system folder also depends on a scan of that folder that fails the build, naming the file and
-# the include, when one of them is included, or a header is reached by a path that climbs out of
-# the folder ("../").
+# the include, when one of them is included, or when a relative path ("../") reaches a file
+# outside the folder.
 
 set(FENMARROW_BOUNDARY_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/CheckLayerBoundary.cmake)
+
+# The targets defined in a folder and in the folders it adds.
+function(fenmarrow_targets_under dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(children DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(child IN LISTS children)
+    fenmarrow_targets_under(${child} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
 
 # fenmarrow_check_layer_boundary(<folder>...)
 # For each folder present: the scan, as a dependency of every target that folder defines.
@@ -26,7 +37,7 @@ function(fenmarrow_check_layer_boundary)
       COMMENT "Checking that ${dir}/ includes only the layer's headers"
       VERBATIM)
     add_custom_target(layer_boundary_${dir} DEPENDS ${stamp})
-    get_property(targets DIRECTORY ${source_dir} PROPERTY BUILDSYSTEM_TARGETS)
+    fenmarrow_targets_under(${source_dir} targets)
     foreach(target IN LISTS targets)
       if(NOT target STREQUAL layer_boundary_${dir})
         add_dependencies(${target} layer_boundary_${dir})
