@@ -70,6 +70,9 @@ struct DecoderState {
   uint32_t validEnd;
   uint8_t* window;
   uint32_t writePos, flushPos;
+  // The ring has been written all the way round since the last fresh start. Until then only
+  // the bytes before writePos are this run's; the rest reads as zeros, as if cleared.
+  bool wrapped;
   HuffmanTable mainCode, distanceCode, repeatCode, preCode, audioCode[4];
   uint8_t lengths[kAllLengths];
   uint8_t previousLengths[kAllLengths];
@@ -353,20 +356,46 @@ void Flush() {
 // could alias the file-scope state. Written back around the rare calls that use the state.
 struct LoopState {
   BitBuffer in;
-  uint32_t writePos;
+  uint32_t writePos;  // may reach kWindowSize after a write; WrapWritePosition brings it back
   int64_t remaining;
+  bool wrapped;
 
   void Load() {
     in.Start(g_dec.in);
     writePos = g_dec.writePos;
     remaining = g_reader.unpackedRemaining;
+    wrapped = g_dec.wrapped;
   }
   void Save() const {
     g_dec.in = in.Cursor();
     g_dec.writePos = writePos;
     g_reader.unpackedRemaining = remaining;
+    g_dec.wrapped = wrapped;
   }
 };
+
+inline void WrapWritePosition(LoopState& st) {
+  if (st.writePos >= kWindowSize) {
+    st.writePos -= kWindowSize;
+    st.wrapped = true;
+  }
+}
+
+// The copy of a match whose source lies (in part) before the first byte of this run: those
+// bytes read as zeros, the rest as the window holds them.
+void CopyMatchFromStart(LoopState& st, uint32_t length, uint32_t distance) {
+  uint8_t* window = g_dec.window;
+  uint32_t write = st.writePos;
+  for (uint32_t i = 0; i < length; ++i) {
+    const bool unwritten = !st.wrapped && (distance == 0 || distance > write);
+    window[write] = unwritten ? 0 : window[(write - distance) & kWindowMask];
+    if (++write == kWindowSize) {
+      write = 0;
+      st.wrapped = true;
+    }
+  }
+  st.writePos = write;
+}
 
 // Copies `length` bytes from `distance` back, byte by byte in effect, so that overlapping
 // copies repeat the pattern; positions wrap at the window's end.
@@ -378,6 +407,11 @@ inline void CopyMatch(LoopState& st, uint32_t length, uint32_t distance) {
   st.remaining -= length;
   uint8_t* window = g_dec.window;
   uint32_t write = st.writePos;
+  // Until the ring has wrapped, a source at or ahead of the write position was never written.
+  if (!st.wrapped && distance - 1 >= write) {
+    CopyMatchFromStart(st, length, distance);
+    return;
+  }
   uint32_t source = (write - distance) & kWindowMask;
   if (source + length <= kWindowSize && write + length <= kWindowSize) {
     uint8_t* d = window + write;
@@ -387,12 +421,15 @@ inline void CopyMatch(LoopState& st, uint32_t length, uint32_t distance) {
     } else {
       for (uint32_t i = 0; i < length; ++i) d[i] = s[i];
     }
-    st.writePos = (write + length) & kWindowMask;
+    st.writePos = write + length;
     return;
   }
   for (uint32_t i = 0; i < length; ++i) {
     window[write] = window[(write - distance) & kWindowMask];
-    write = (write + 1) & kWindowMask;
+    if (++write == kWindowSize) {
+      write = 0;
+      st.wrapped = true;
+    }
   }
   st.writePos = write;
 }
@@ -439,7 +476,7 @@ void DecompressorReset(bool continues) {
   g_dec.distanceCounter = 0;
   g_dec.lastDistance = 0;
   g_dec.lastLength = 0;
-  std::memset(g_dec.window, 0, kWindowSize);
+  g_dec.wrapped = false;  // instead of clearing the window: see CopyMatch
   std::memset(g_dec.previousLengths, 0, sizeof g_dec.previousLengths);
   std::memset(g_dec.lengths, 0, sizeof g_dec.lengths);
   g_dec.writePos = 0;
@@ -482,7 +519,7 @@ void DecodeLoop() {
   LoopState st;
   st.Load();
   while (st.remaining >= 0) {
-    st.writePos &= kWindowMask;
+    WrapWritePosition(st);
     st.in.Refill();  // enough bits for the longest symbol with its extra bits (51)
     if (st.in.ConsumedBits() > kRefillMain * 8 + 7) {
       st.Save();
@@ -507,7 +544,7 @@ void DecodeLoop() {
       break;
     }
   }
-  st.writePos &= kWindowMask;
+  WrapWritePosition(st);
   st.Save();
 }
 
