@@ -6,6 +6,7 @@
 // previous one (file flag 0x0010) goes on with its window, distances and tables. Input that
 // runs out before the entry is complete, or a table set that cannot be decoded, ends the entry
 // as failed: decoding never runs on past its packed data.
+#include <algorithm>
 #include <cstring>
 
 #include "ArchiveInternal.h"
@@ -31,8 +32,6 @@ constexpr int kLzLengths = rar20::kTableSetSize;   // 374
 constexpr int kAllLengths = 4 * kAudioSymbols;     // 1028
 constexpr int kMaxSymbols = kMainSymbols;
 
-constexpr int kFastBits = 11;  // codes up to this length decode with one table look-up
-
 using rar20::kDistanceBase;
 using rar20::kDistanceBits;
 using rar20::kLengthBase;
@@ -40,14 +39,24 @@ using rar20::kLengthBits;
 using rar20::kShortBase;
 using rar20::kShortBits;
 
-// Canonical code of up to 298 symbols, lengths 1 to 15.
+#define ARCHIVE_HOT inline __attribute__((always_inline))
+
+// Canonical code of up to 298 symbols, lengths 1 to 15. Codes of up to FastBits bits decode
+// with one look-up; the size is a trade between building the table for each table set (every
+// few kilobytes of output in typical data) and decoding the longer codes.
+template <int FastBits>
 struct HuffmanTable {
+  static constexpr int kFastBits = FastBits;
   int codeCount;
   uint32_t limits[16];      // left-aligned 16-bit upper bound of the codes of each length
   uint32_t firstIndex[16];  // where the symbols of each length start in `symbols`
   uint16_t symbols[kMaxSymbols];
-  uint16_t fast[1 << kFastBits];  // (symbol << 4) | length for codes of <= kFastBits; 0: longer
+  uint16_t fast[1 << FastBits];  // (symbol << 4) | length for codes of <= FastBits; 0: longer
 };
+using MainTable = HuffmanTable<10>;
+using DistanceTable = HuffmanTable<9>;
+using SmallTable = HuffmanTable<8>;  // repeat lengths and the pre-code
+using AudioTable = HuffmanTable<10>;
 
 struct AudioChannel {
   int coefficients[5];
@@ -73,7 +82,10 @@ struct DecoderState {
   // The ring has been written all the way round since the last fresh start. Until then only
   // the bytes before writePos are this run's; the rest reads as zeros, as if cleared.
   bool wrapped;
-  HuffmanTable mainCode, distanceCode, repeatCode, preCode, audioCode[4];
+  MainTable mainCode;
+  DistanceTable distanceCode;
+  SmallTable repeatCode, preCode;
+  AudioTable audioCode[4];
   uint8_t lengths[kAllLengths];
   uint8_t previousLengths[kAllLengths];
   uint32_t distances[4];
@@ -166,26 +178,27 @@ void DecompressorFillBuffer(bool firstFill) {
 
 // --- Huffman codes. ---
 
-// Each code of length L <= kFastBits owns a run of 2^(kFastBits - L) prefixes. The runs of
+// Each code of length L <= FastBits owns a run of 2^(FastBits - L) prefixes. The runs of
 // length L start at limits[L - 1] (a multiple of the run size) and end at limits[L]; a limit
 // clipped to 0xFFFF stands for the end of the 16-bit range.
-void BuildFastTable(HuffmanTable& t) {
-  constexpr uint32_t kShift = 16 - kFastBits;
-  constexpr uint32_t kEntries = 1u << kFastBits;
+template <int FastBits>
+void BuildFastTable(HuffmanTable<FastBits>& t) {
+  constexpr uint32_t kShift = 16 - FastBits;
+  constexpr uint32_t kEntries = 1u << FastBits;
   uint32_t prefix = 0;
-  for (uint32_t length = 1; length <= uint32_t(kFastBits) && prefix < kEntries; ++length) {
+  for (uint32_t length = 1; length <= uint32_t(FastBits) && prefix < kEntries; ++length) {
     uint32_t end = t.limits[length] >= 0xFFFF ? kEntries : t.limits[length] >> kShift;
-    uint32_t run = 1u << (kFastBits - length);
+    uint32_t run = 1u << (FastBits - length);
     for (uint32_t index = t.firstIndex[length]; prefix < end; ++index, prefix += run) {
       uint16_t symbol = index < uint32_t(t.codeCount) ? t.symbols[index] : t.symbols[0];
-      uint16_t entry = uint16_t(symbol << 4 | length);
-      for (uint32_t k = 0; k < run; ++k) t.fast[prefix + k] = entry;
+      std::fill_n(t.fast + prefix, run, uint16_t(symbol << 4 | length));
     }
   }
-  for (; prefix < kEntries; ++prefix) t.fast[prefix] = 0;
+  std::fill(t.fast + prefix, t.fast + kEntries, uint16_t(0));
 }
 
-void BuildHuffmanTable(const uint8_t* lengths, HuffmanTable& t, int symbolCount) {
+template <int FastBits>
+void BuildHuffmanTable(const uint8_t* lengths, HuffmanTable<FastBits>& t, int symbolCount) {
   uint32_t count[16] = {};
   for (int i = 0; i < symbolCount; ++i) ++count[lengths[i] & 15];
   count[0] = 0;
@@ -210,20 +223,23 @@ void BuildHuffmanTable(const uint8_t* lengths, HuffmanTable& t, int symbolCount)
   BuildFastTable(t);
 }
 
-template <typename Reader>
-inline int DecodeHuffmanSymbol(Reader& c, const HuffmanTable& t) {
-  uint32_t b = PeekBits16(c) & 0xFFFE;
-  uint32_t entry = t.fast[b >> (16 - kFastBits)];
-  if (entry != 0) {
-    ConsumeBits(c, entry & 15);
-    return int(entry >> 4);
-  }
-  uint32_t length = kFastBits + 1;
+// A code longer than the fast table's: (symbol << 4) | length for the 16 bits `b` (lowest clear).
+template <int FastBits>
+uint32_t DecodeLongCode(const HuffmanTable<FastBits>& t, uint32_t b) {
+  uint32_t length = FastBits + 1;
   while (length < 15 && b >= t.limits[length]) ++length;
-  ConsumeBits(c, length);
   uint32_t index = t.firstIndex[length] + ((b - t.limits[length - 1]) >> (16 - length));
   if (index >= uint32_t(t.codeCount)) index = 0;
-  return t.symbols[index];
+  return uint32_t(t.symbols[index]) << 4 | length;
+}
+
+template <typename Reader, int FastBits>
+ARCHIVE_HOT int DecodeHuffmanSymbol(Reader& c, const HuffmanTable<FastBits>& t) {
+  uint32_t b = PeekBits16(c) & 0xFFFE;
+  uint32_t entry = t.fast[b >> (16 - FastBits)];
+  if (entry == 0) [[unlikely]] entry = DecodeLongCode(t, b);
+  ConsumeBits(c, entry & 15);
+  return int(entry >> 4);
 }
 
 // --- Table sets. ---
@@ -356,85 +372,103 @@ void Flush() {
 // could alias the file-scope state. Written back around the rare calls that use the state.
 struct LoopState {
   BitBuffer in;
+  uint8_t* window;
   uint32_t writePos;  // may reach kWindowSize after a write; WrapWritePosition brings it back
+  uint32_t flushPos;
+  uint32_t inputLimit;  // consumed bits past which the input needs a refill or has run out
   int64_t remaining;
   bool wrapped;
+  bool audio;
+  uint32_t distances[4];
+  uint32_t distanceCounter, lastDistance, lastLength;
 
-  void Load() {
+  ARCHIVE_HOT void Load() {
     in.Start(g_dec.in);
+    window = g_dec.window;
     writePos = g_dec.writePos;
+    flushPos = g_dec.flushPos;
+    const uint32_t refillAt = kRefillMain * 8 + 7;
+    inputLimit = g_dec.validEnd * 8 < refillAt ? g_dec.validEnd * 8 : refillAt;
     remaining = g_reader.unpackedRemaining;
     wrapped = g_dec.wrapped;
+    audio = g_dec.audio;
+    std::memcpy(distances, g_dec.distances, sizeof distances);
+    distanceCounter = g_dec.distanceCounter;
+    lastDistance = g_dec.lastDistance;
+    lastLength = g_dec.lastLength;
   }
-  void Save() const {
+  ARCHIVE_HOT void Save() const {
     g_dec.in = in.Cursor();
     g_dec.writePos = writePos;
     g_reader.unpackedRemaining = remaining;
     g_dec.wrapped = wrapped;
+    std::memcpy(g_dec.distances, distances, sizeof distances);
+    g_dec.distanceCounter = distanceCounter;
+    g_dec.lastDistance = lastDistance;
+    g_dec.lastLength = lastLength;
   }
 };
 
-inline void WrapWritePosition(LoopState& st) {
+ARCHIVE_HOT void WrapWritePosition(LoopState& st) {
   if (st.writePos >= kWindowSize) {
     st.writePos -= kWindowSize;
     st.wrapped = true;
   }
 }
 
-// The copy of a match whose source lies (in part) before the first byte of this run: those
-// bytes read as zeros, the rest as the window holds them.
-void CopyMatchFromStart(LoopState& st, uint32_t length, uint32_t distance) {
-  uint8_t* window = g_dec.window;
-  uint32_t write = st.writePos;
+// Where a copy that runs byte by byte leaves the write position.
+struct CopyEnd {
+  uint32_t writePos;
+  bool wrapped;
+};
+
+// A copy whose source lies (in part) before the first byte of this run, or that crosses the
+// ring's end: byte by byte, bytes never written in this run reading as zeros.
+CopyEnd CopyMatchSlowly(uint8_t* window, uint32_t write, bool wrapped, uint32_t length, uint32_t distance) {
   for (uint32_t i = 0; i < length; ++i) {
-    const bool unwritten = !st.wrapped && (distance == 0 || distance > write);
+    const bool unwritten = !wrapped && (distance == 0 || distance > write);
     window[write] = unwritten ? 0 : window[(write - distance) & kWindowMask];
     if (++write == kWindowSize) {
       write = 0;
-      st.wrapped = true;
+      wrapped = true;
     }
   }
-  st.writePos = write;
+  return {write, wrapped};
+}
+
+// Copies within the ring without crossing its end, as a forward byte copy would: eight bytes
+// at a step where source and destination are at least eight bytes apart.
+ARCHIVE_HOT void CopyWithin(uint8_t* d, const uint8_t* s, uint32_t length) {
+  uint32_t i = 0;
+  if (s + 8 <= d || s >= d + 8) {
+    for (; i + 8 <= length; i += 8) std::memcpy(d + i, s + i, 8);
+  }
+  for (; i < length; ++i) d[i] = s[i];
 }
 
 // Copies `length` bytes from `distance` back, byte by byte in effect, so that overlapping
 // copies repeat the pattern; positions wrap at the window's end.
-inline void CopyMatch(LoopState& st, uint32_t length, uint32_t distance) {
-  g_dec.distances[g_dec.distanceCounter & 3] = distance;
-  ++g_dec.distanceCounter;
-  g_dec.lastDistance = distance;
-  g_dec.lastLength = length;
+ARCHIVE_HOT void CopyMatch(LoopState& st, uint32_t length, uint32_t distance) {
+  st.distances[st.distanceCounter & 3] = distance;
+  ++st.distanceCounter;
+  st.lastDistance = distance;
+  st.lastLength = length;
   st.remaining -= length;
-  uint8_t* window = g_dec.window;
-  uint32_t write = st.writePos;
+  const uint32_t write = st.writePos;
+  const uint32_t source = (write - distance) & kWindowMask;
   // Until the ring has wrapped, a source at or ahead of the write position was never written.
-  if (!st.wrapped && distance - 1 >= write) {
-    CopyMatchFromStart(st, length, distance);
-    return;
-  }
-  uint32_t source = (write - distance) & kWindowMask;
-  if (source + length <= kWindowSize && write + length <= kWindowSize) {
-    uint8_t* d = window + write;
-    const uint8_t* s = window + source;
-    if (source + length <= write || write + length <= source) {  // apart, also past a wrap
-      std::memcpy(d, s, length);
-    } else {
-      for (uint32_t i = 0; i < length; ++i) d[i] = s[i];
-    }
+  const bool fromStart = !st.wrapped && distance - 1 >= write;
+  if (!fromStart && source + length <= kWindowSize && write + length <= kWindowSize) [[likely]] {
+    CopyWithin(st.window + write, st.window + source, length);
     st.writePos = write + length;
     return;
   }
-  for (uint32_t i = 0; i < length; ++i) {
-    window[write] = window[(write - distance) & kWindowMask];
-    if (++write == kWindowSize) {
-      write = 0;
-      st.wrapped = true;
-    }
-  }
-  st.writePos = write;
+  CopyEnd end = CopyMatchSlowly(st.window, write, st.wrapped, length, distance);
+  st.writePos = end.writePos;
+  st.wrapped = end.wrapped;
 }
 
-inline void DecodeLongMatch(LoopState& st, int symbol) {
+ARCHIVE_HOT void DecodeLongMatch(LoopState& st, int symbol) {
   int i = symbol - 270;
   uint32_t length = kLengthBase[i] + 3 + ReadBits(st.in, kLengthBits[i]);
   int d = DecodeHuffmanSymbol(st.in, g_dec.distanceCode);
@@ -444,9 +478,9 @@ inline void DecodeLongMatch(LoopState& st, int symbol) {
   CopyMatch(st, length, distance);
 }
 
-inline void DecodeRepeatMatch(LoopState& st, int symbol) {
+ARCHIVE_HOT void DecodeRepeatMatch(LoopState& st, int symbol) {
   uint32_t back = uint32_t(symbol - 256);
-  uint32_t distance = g_dec.distances[(g_dec.distanceCounter - back) & 3];
+  uint32_t distance = st.distances[(st.distanceCounter - back) & 3];
   int r = DecodeHuffmanSymbol(st.in, g_dec.repeatCode);
   uint32_t length = kLengthBase[r] + 2 + ReadBits(st.in, kLengthBits[r]);
   if (distance >= 0x101) ++length;
@@ -455,7 +489,7 @@ inline void DecodeRepeatMatch(LoopState& st, int symbol) {
   CopyMatch(st, length, distance);
 }
 
-inline void DecodeShortMatch(LoopState& st, int symbol) {
+ARCHIVE_HOT void DecodeShortMatch(LoopState& st, int symbol) {
   int i = symbol - 261;
   CopyMatch(st, 2, kShortBase[i] + 1 + ReadBits(st.in, kShortBits[i]));
 }
@@ -494,10 +528,11 @@ void DecodeAudioSymbol() {
   --g_reader.unpackedRemaining;
 }
 
-inline void DecodeLzSymbol(LoopState& st) {
+// One symbol of the LZ tables; false when a table set it asked for is corrupt.
+ARCHIVE_HOT bool DecodeLzSymbol(LoopState& st) {
   int symbol = DecodeHuffmanSymbol(st.in, g_dec.mainCode);
   if (symbol < 256) {
-    g_dec.window[st.writePos++] = uint8_t(symbol);
+    st.window[st.writePos++] = uint8_t(symbol);
     --st.remaining;
   } else if (symbol >= 270) {
     DecodeLongMatch(st, symbol);
@@ -505,45 +540,55 @@ inline void DecodeLzSymbol(LoopState& st) {
     st.Save();
     DecompressorReadCodeLengths();
     st.Load();
+    return !g_dec.corrupt;
   } else if (symbol == 256) {
-    CopyMatch(st, g_dec.lastLength, g_dec.lastDistance);
+    CopyMatch(st, st.lastLength, st.lastDistance);
   } else if (symbol < 261) {
     DecodeRepeatMatch(st, symbol);
   } else {
     DecodeShortMatch(st, symbol);
   }
+  return true;
+}
+
+// Refills the input buffer when the cursor nears its end; false once bits beyond the valid
+// input have been consumed, which fails the entry.
+bool ServiceInput(LoopState& st) {
+  if (st.in.ConsumedBits() > kRefillMain * 8 + 7) {
+    st.Save();
+    DecompressorFillBuffer(false);
+    st.Load();
+  }
+  return !InputExhausted(st.in);
 }
 
 // Decodes until the entry's bytes are all out (the count goes negative) or the input fails.
+// Running out of input is noticed before the next symbol and after the last one.
 void DecodeLoop() {
   LoopState st;
   st.Load();
   while (st.remaining >= 0) {
     WrapWritePosition(st);
     st.in.Refill();  // enough bits for the longest symbol with its extra bits (51)
-    if (st.in.ConsumedBits() > kRefillMain * 8 + 7) {
-      st.Save();
-      DecompressorFillBuffer(false);
-      st.Load();
+    if (st.in.ConsumedBits() > st.inputLimit) [[unlikely]] {
+      if (!ServiceInput(st)) break;
     }
-    uint32_t unflushed = (g_dec.flushPos - st.writePos) & kWindowMask;
-    if (unflushed >= 1 && unflushed < kFlushDistance) {
+    const uint32_t unflushed = (st.flushPos - st.writePos) & kWindowMask;
+    if (unflushed - 1 < kFlushDistance - 1) [[unlikely]] {  // 1 to 269 bytes
       st.Save();
       Flush();
       st.Load();
     }
-    if (g_dec.audio) {
+    if (st.audio) [[unlikely]] {
       st.Save();
       DecodeAudioSymbol();
       st.Load();
-    } else {
-      DecodeLzSymbol(st);
-    }
-    if (g_dec.corrupt || InputExhausted(st.in)) {
-      g_dec.corrupt = true;
+      if (g_dec.corrupt) break;
+    } else if (!DecodeLzSymbol(st)) {
       break;
     }
   }
+  if (InputExhausted(st.in)) g_dec.corrupt = true;
   WrapWritePosition(st);
   st.Save();
 }
