@@ -368,13 +368,28 @@ void Flush() {
   g_dec.flushPos = g_dec.writePos;
 }
 
+// Fewer than kFlushDistance bytes (but some) lie between the write and the flush position.
+ARCHIVE_HOT bool FlushDue(uint32_t writePos, uint32_t flushPos) {
+  return ((flushPos - writePos) & kWindowMask) - 1 < kFlushDistance - 1;
+}
+
+// The write position from which the loop must look at the window again: the window's end, or
+// where the write position comes within kFlushDistance of the flush position. A symbol writes
+// at most 260 bytes, less than that distance, so it can never step over the place.
+ARCHIVE_HOT uint32_t NextWindowCheck(uint32_t writePos, uint32_t flushPos) {
+  if (writePos >= kWindowSize || FlushDue(writePos, flushPos)) return 0;
+  const uint32_t toFlushZone = (flushPos - (kFlushDistance - 1) - writePos) & kWindowMask;
+  return toFlushZone < kWindowSize - writePos ? writePos + toFlushZone : kWindowSize;
+}
+
 // The decode loop's working copy of the hot state: kept in locals, since stores into the window
 // could alias the file-scope state. Written back around the rare calls that use the state.
 struct LoopState {
   BitBuffer in;
   uint8_t* window;
-  uint32_t writePos;  // may reach kWindowSize after a write; WrapWritePosition brings it back
+  uint32_t writePos;  // may reach kWindowSize after a write; ServiceWindow brings it back
   uint32_t flushPos;
+  uint32_t checkAt;     // a write position from which the ring must wrap or be flushed
   uint32_t inputLimit;  // consumed bits past which the input needs a refill or has run out
   int64_t remaining;
   bool wrapped;
@@ -387,6 +402,7 @@ struct LoopState {
     window = g_dec.window;
     writePos = g_dec.writePos;
     flushPos = g_dec.flushPos;
+    checkAt = NextWindowCheck(writePos, flushPos);
     const uint32_t refillAt = kRefillMain * 8 + 7;
     inputLimit = g_dec.validEnd * 8 < refillAt ? g_dec.validEnd * 8 : refillAt;
     remaining = g_reader.unpackedRemaining;
@@ -416,6 +432,18 @@ ARCHIVE_HOT void WrapWritePosition(LoopState& st) {
   }
 }
 
+// At the check position: wraps the write position at the window's end and flushes when the
+// flush position is near.
+void ServiceWindow(LoopState& st) {
+  WrapWritePosition(st);
+  if (FlushDue(st.writePos, st.flushPos)) {
+    st.Save();
+    Flush();
+    st.Load();
+  }
+  st.checkAt = NextWindowCheck(st.writePos, st.flushPos);
+}
+
 // Where a copy that runs byte by byte leaves the write position.
 struct CopyEnd {
   uint32_t writePos;
@@ -436,14 +464,33 @@ CopyEnd CopyMatchSlowly(uint8_t* window, uint32_t write, bool wrapped, uint32_t 
   return {write, wrapped};
 }
 
-// Copies within the ring without crossing its end, as a forward byte copy would: eight bytes
-// at a step where source and destination are at least eight bytes apart.
-ARCHIVE_HOT void CopyWithin(uint8_t* d, const uint8_t* s, uint32_t length) {
-  uint32_t i = 0;
-  if (s + 8 <= d || s >= d + 8) {
-    for (; i + 8 <= length; i += 8) std::memcpy(d + i, s + i, 8);
+// Copies within the ring without crossing its end, as a forward byte copy would. Where source
+// and destination are at least eight bytes apart, in pieces that may overlap one another but
+// each read only bytes that are final already: every read lies before the destination or in
+// what this copy has written, or ahead of everything it writes.
+ARCHIVE_HOT void CopyWithin(uint8_t* window, uint32_t write, uint32_t source, uint32_t length) {
+  uint8_t* d = window + write;
+  const uint8_t* s = window + source;
+  if (source + 8 <= write || source >= write + 8) [[likely]] {
+    if (length >= 8) {
+      for (uint32_t i = 0; i + 8 < length; i += 8) std::memcpy(d + i, s + i, 8);
+      std::memcpy(d + length - 8, s + length - 8, 8);
+    } else if (length >= 4) {
+      std::memcpy(d, s, 4);
+      std::memcpy(d + length - 4, s + length - 4, 4);
+    } else if (length >= 2) {
+      std::memcpy(d, s, 2);
+      std::memcpy(d + length - 2, s + length - 2, 2);
+    } else if (length == 1) {
+      d[0] = s[0];
+    }
+    return;
   }
-  for (; i < length; ++i) d[i] = s[i];
+  if (source + 1 == write) {  // a run of one byte
+    std::memset(d, *s, length);
+    return;
+  }
+  for (uint32_t i = 0; i < length; ++i) d[i] = s[i];
 }
 
 // Copies `length` bytes from `distance` back, byte by byte in effect, so that overlapping
@@ -459,7 +506,7 @@ ARCHIVE_HOT void CopyMatch(LoopState& st, uint32_t length, uint32_t distance) {
   // Until the ring has wrapped, a source at or ahead of the write position was never written.
   const bool fromStart = !st.wrapped && distance - 1 >= write;
   if (!fromStart && source + length <= kWindowSize && write + length <= kWindowSize) [[likely]] {
-    CopyWithin(st.window + write, st.window + source, length);
+    CopyWithin(st.window, write, source, length);
     st.writePos = write + length;
     return;
   }
@@ -517,18 +564,31 @@ void DecompressorReset(bool continues) {
   g_dec.flushPos = 0;
 }
 
-void DecodeAudioSymbol() {
-  int symbol = DecodeHuffmanSymbol(g_dec.in, g_dec.audioCode[g_dec.currentChannel]);
-  if (symbol == 256) {
-    DecompressorReadCodeLengths();
-    return;
+// The multimedia tables' loop, on the file-scope state (a byte per symbol; rare in media):
+// the same steps as the LZ loop, until the entry is out, the input fails or LZ tables follow.
+bool DecodeAudioRun() {
+  while (g_reader.unpackedRemaining >= 0 && g_dec.audio) {
+    if (g_dec.writePos >= kWindowSize) {
+      g_dec.writePos -= kWindowSize;
+      g_dec.wrapped = true;
+    }
+    if (g_dec.in.pos > kRefillMain) DecompressorFillBuffer(false);
+    if (InputExhausted(g_dec.in)) return false;
+    if (FlushDue(g_dec.writePos, g_dec.flushPos)) Flush();
+    int symbol = DecodeHuffmanSymbol(g_dec.in, g_dec.audioCode[g_dec.currentChannel]);
+    if (symbol == 256) {
+      DecompressorReadCodeLengths();
+      if (g_dec.corrupt) return false;
+      continue;
+    }
+    g_dec.window[g_dec.writePos++] = AudioDeltaDecode(symbol);
+    if (++g_dec.currentChannel == g_dec.channelCount) g_dec.currentChannel = 0;
+    --g_reader.unpackedRemaining;
   }
-  g_dec.window[g_dec.writePos++] = AudioDeltaDecode(symbol);
-  if (++g_dec.currentChannel == g_dec.channelCount) g_dec.currentChannel = 0;
-  --g_reader.unpackedRemaining;
+  return true;
 }
 
-// One symbol of the LZ tables; false when a table set it asked for is corrupt.
+// One symbol of the LZ tables; false when it was a switch to a new table set.
 ARCHIVE_HOT bool DecodeLzSymbol(LoopState& st) {
   int symbol = DecodeHuffmanSymbol(st.in, g_dec.mainCode);
   if (symbol < 256) {
@@ -540,7 +600,7 @@ ARCHIVE_HOT bool DecodeLzSymbol(LoopState& st) {
     st.Save();
     DecompressorReadCodeLengths();
     st.Load();
-    return !g_dec.corrupt;
+    return false;
   } else if (symbol == 256) {
     CopyMatch(st, st.lastLength, st.lastDistance);
   } else if (symbol < 261) {
@@ -562,33 +622,38 @@ bool ServiceInput(LoopState& st) {
   return !InputExhausted(st.in);
 }
 
+// The LZ tables' loop, until the entry is out, the input fails (false) or audio tables follow.
+ARCHIVE_HOT bool DecodeLzRun(LoopState& st) {
+  while (st.remaining >= 0) {
+    if (st.writePos >= st.checkAt) [[unlikely]] ServiceWindow(st);
+    st.in.Refill();  // enough bits for the longest symbol with its extra bits (51)
+    if (st.in.ConsumedBits() > st.inputLimit) [[unlikely]] {
+      if (!ServiceInput(st)) return false;
+    }
+    if (!DecodeLzSymbol(st)) [[unlikely]] {  // a new table set
+      if (g_dec.corrupt) return false;
+      if (st.audio) return true;
+    }
+  }
+  return true;
+}
+
 // Decodes until the entry's bytes are all out (the count goes negative) or the input fails.
 // Running out of input is noticed before the next symbol and after the last one.
 void DecodeLoop() {
   LoopState st;
   st.Load();
-  while (st.remaining >= 0) {
-    WrapWritePosition(st);
-    st.in.Refill();  // enough bits for the longest symbol with its extra bits (51)
-    if (st.in.ConsumedBits() > st.inputLimit) [[unlikely]] {
-      if (!ServiceInput(st)) break;
-    }
-    const uint32_t unflushed = (st.flushPos - st.writePos) & kWindowMask;
-    if (unflushed - 1 < kFlushDistance - 1) [[unlikely]] {  // 1 to 269 bytes
+  bool ok = true;
+  while (ok && st.remaining >= 0) {
+    if (!st.audio) {
+      ok = DecodeLzRun(st);
+    } else {
       st.Save();
-      Flush();
+      ok = DecodeAudioRun();
       st.Load();
-    }
-    if (st.audio) [[unlikely]] {
-      st.Save();
-      DecodeAudioSymbol();
-      st.Load();
-      if (g_dec.corrupt) break;
-    } else if (!DecodeLzSymbol(st)) {
-      break;
     }
   }
-  if (InputExhausted(st.in)) g_dec.corrupt = true;
+  if (!ok || InputExhausted(st.in)) g_dec.corrupt = true;
   WrapWritePosition(st);
   st.Save();
 }
