@@ -394,8 +394,6 @@ struct LoopState {
   int64_t remaining;
   bool wrapped;
   bool audio;
-  uint32_t distances[4];
-  uint32_t distanceCounter, lastDistance, lastLength;
 
   ARCHIVE_HOT void Load() {
     in.Start(g_dec.in);
@@ -408,20 +406,12 @@ struct LoopState {
     remaining = g_reader.unpackedRemaining;
     wrapped = g_dec.wrapped;
     audio = g_dec.audio;
-    std::memcpy(distances, g_dec.distances, sizeof distances);
-    distanceCounter = g_dec.distanceCounter;
-    lastDistance = g_dec.lastDistance;
-    lastLength = g_dec.lastLength;
   }
   ARCHIVE_HOT void Save() const {
     g_dec.in = in.Cursor();
     g_dec.writePos = writePos;
     g_reader.unpackedRemaining = remaining;
     g_dec.wrapped = wrapped;
-    std::memcpy(g_dec.distances, distances, sizeof distances);
-    g_dec.distanceCounter = distanceCounter;
-    g_dec.lastDistance = lastDistance;
-    g_dec.lastLength = lastLength;
   }
 };
 
@@ -496,10 +486,10 @@ ARCHIVE_HOT void CopyWithin(uint8_t* window, uint32_t write, uint32_t source, ui
 // Copies `length` bytes from `distance` back, byte by byte in effect, so that overlapping
 // copies repeat the pattern; positions wrap at the window's end.
 ARCHIVE_HOT void CopyMatch(LoopState& st, uint32_t length, uint32_t distance) {
-  st.distances[st.distanceCounter & 3] = distance;
-  ++st.distanceCounter;
-  st.lastDistance = distance;
-  st.lastLength = length;
+  g_dec.distances[g_dec.distanceCounter & 3] = distance;
+  ++g_dec.distanceCounter;
+  g_dec.lastDistance = distance;
+  g_dec.lastLength = length;
   st.remaining -= length;
   const uint32_t write = st.writePos;
   const uint32_t source = (write - distance) & kWindowMask;
@@ -527,7 +517,7 @@ ARCHIVE_HOT void DecodeLongMatch(LoopState& st, int symbol) {
 
 ARCHIVE_HOT void DecodeRepeatMatch(LoopState& st, int symbol) {
   uint32_t back = uint32_t(symbol - 256);
-  uint32_t distance = st.distances[(st.distanceCounter - back) & 3];
+  uint32_t distance = g_dec.distances[(g_dec.distanceCounter - back) & 3];
   int r = DecodeHuffmanSymbol(st.in, g_dec.repeatCode);
   uint32_t length = kLengthBase[r] + 2 + ReadBits(st.in, kLengthBits[r]);
   if (distance >= 0x101) ++length;
@@ -602,7 +592,7 @@ ARCHIVE_HOT bool DecodeLzSymbol(LoopState& st) {
     st.Load();
     return false;
   } else if (symbol == 256) {
-    CopyMatch(st, st.lastLength, st.lastDistance);
+    CopyMatch(st, g_dec.lastLength, g_dec.lastDistance);
   } else if (symbol < 261) {
     DecodeRepeatMatch(st, symbol);
   } else {
