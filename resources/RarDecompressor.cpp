@@ -382,35 +382,49 @@ ARCHIVE_HOT uint32_t NextWindowCheck(uint32_t writePos, uint32_t flushPos) {
   return toFlushZone < kWindowSize - writePos ? writePos + toFlushZone : kWindowSize;
 }
 
+// The same, or earlier where the entry's bytes are all out: `endPos` is the write position of
+// the entry's last byte, counted on past the window's end.
+ARCHIVE_HOT uint32_t NextCheck(uint32_t writePos, uint32_t flushPos, int64_t endPos) {
+  const uint32_t windowCheck = NextWindowCheck(writePos, flushPos);
+  const int64_t pastEnd = endPos + 1;
+  if (pastEnd >= windowCheck) return windowCheck;
+  return pastEnd > 0 ? uint32_t(pastEnd) : 0;
+}
+
 // The decode loop's working copy of the hot state: kept in locals, since stores into the window
 // could alias the file-scope state. Written back around the rare calls that use the state.
+// The count of the entry's bytes still to come is kept as the position of its last byte, so
+// that writing needs no counting: the bytes remaining are endPos - writePos + 1.
 struct LoopState {
   BitBuffer in;
   uint8_t* window;
-  uint32_t writePos;  // may reach kWindowSize after a write; ServiceWindow brings it back
+  uint32_t writePos;  // may pass kWindowSize after a write; ServiceWindow brings it back
   uint32_t flushPos;
-  uint32_t checkAt;     // a write position from which the ring must wrap or be flushed
+  uint32_t checkAt;     // a write position from which the ring must wrap or be flushed, or the entry is out
   uint32_t inputLimit;  // consumed bits past which the input needs a refill or has run out
-  int64_t remaining;
+  int64_t endPos;
   bool wrapped;
   bool audio;
+
+  // The decoder's count: bytes remaining minus one, negative once the entry is out.
+  ARCHIVE_HOT int64_t Remaining() const { return endPos - int64_t(writePos); }
 
   ARCHIVE_HOT void Load() {
     in.Start(g_dec.in);
     window = g_dec.window;
     writePos = g_dec.writePos;
     flushPos = g_dec.flushPos;
-    checkAt = NextWindowCheck(writePos, flushPos);
+    endPos = int64_t(writePos) + g_reader.unpackedRemaining;
+    checkAt = NextCheck(writePos, flushPos, endPos);
     const uint32_t refillAt = kRefillMain * 8 + 7;
     inputLimit = g_dec.validEnd * 8 < refillAt ? g_dec.validEnd * 8 : refillAt;
-    remaining = g_reader.unpackedRemaining;
     wrapped = g_dec.wrapped;
     audio = g_dec.audio;
   }
   ARCHIVE_HOT void Save() const {
     g_dec.in = in.Cursor();
     g_dec.writePos = writePos;
-    g_reader.unpackedRemaining = remaining;
+    g_reader.unpackedRemaining = Remaining();
     g_dec.wrapped = wrapped;
   }
 };
@@ -418,20 +432,23 @@ struct LoopState {
 ARCHIVE_HOT void WrapWritePosition(LoopState& st) {
   if (st.writePos >= kWindowSize) {
     st.writePos -= kWindowSize;
+    st.endPos -= kWindowSize;
     st.wrapped = true;
   }
 }
 
 // At the check position: wraps the write position at the window's end and flushes when the
-// flush position is near.
-void ServiceWindow(LoopState& st) {
+// flush position is near; false once the entry's bytes are all out.
+bool ServiceWindow(LoopState& st) {
   WrapWritePosition(st);
+  if (st.Remaining() < 0) return false;
   if (FlushDue(st.writePos, st.flushPos)) {
     st.Save();
     Flush();
     st.Load();
   }
-  st.checkAt = NextWindowCheck(st.writePos, st.flushPos);
+  st.checkAt = NextCheck(st.writePos, st.flushPos, st.endPos);
+  return true;
 }
 
 // Where a copy that runs byte by byte leaves the write position.
@@ -441,15 +458,13 @@ struct CopyEnd {
 };
 
 // A copy whose source lies (in part) before the first byte of this run, or that crosses the
-// ring's end: byte by byte, bytes never written in this run reading as zeros.
+// ring's end: byte by byte, bytes never written in this run reading as zeros. The write
+// position runs on past the window's end; the loop brings it back.
 CopyEnd CopyMatchSlowly(uint8_t* window, uint32_t write, bool wrapped, uint32_t length, uint32_t distance) {
-  for (uint32_t i = 0; i < length; ++i) {
+  for (const uint32_t end = write + length; write < end; ++write) {
+    if (write == kWindowSize) wrapped = true;
     const bool unwritten = !wrapped && (distance == 0 || distance > write);
-    window[write] = unwritten ? 0 : window[(write - distance) & kWindowMask];
-    if (++write == kWindowSize) {
-      write = 0;
-      wrapped = true;
-    }
+    window[write & kWindowMask] = unwritten ? 0 : window[(write - distance) & kWindowMask];
   }
   return {write, wrapped};
 }
@@ -490,7 +505,6 @@ ARCHIVE_HOT void CopyMatch(LoopState& st, uint32_t length, uint32_t distance) {
   ++g_dec.distanceCounter;
   g_dec.lastDistance = distance;
   g_dec.lastLength = length;
-  st.remaining -= length;
   const uint32_t write = st.writePos;
   const uint32_t source = (write - distance) & kWindowMask;
   // Until the ring has wrapped, a source at or ahead of the write position was never written.
@@ -583,7 +597,6 @@ ARCHIVE_HOT bool DecodeLzSymbol(LoopState& st) {
   int symbol = DecodeHuffmanSymbol(st.in, g_dec.mainCode);
   if (symbol < 256) {
     st.window[st.writePos++] = uint8_t(symbol);
-    --st.remaining;
   } else if (symbol >= 270) {
     DecodeLongMatch(st, symbol);
   } else if (symbol == 269) {
@@ -614,8 +627,10 @@ bool ServiceInput(LoopState& st) {
 
 // The LZ tables' loop, until the entry is out, the input fails (false) or audio tables follow.
 ARCHIVE_HOT bool DecodeLzRun(LoopState& st) {
-  while (st.remaining >= 0) {
-    if (st.writePos >= st.checkAt) [[unlikely]] ServiceWindow(st);
+  for (;;) {
+    if (st.writePos >= st.checkAt) [[unlikely]] {
+      if (!ServiceWindow(st)) return true;
+    }
     st.in.Refill();  // enough bits for the longest symbol with its extra bits (51)
     if (st.in.ConsumedBits() > st.inputLimit) [[unlikely]] {
       if (!ServiceInput(st)) return false;
@@ -625,7 +640,6 @@ ARCHIVE_HOT bool DecodeLzRun(LoopState& st) {
       if (st.audio) return true;
     }
   }
-  return true;
 }
 
 // Decodes until the entry's bytes are all out (the count goes negative) or the input fails.
@@ -634,7 +648,7 @@ void DecodeLoop() {
   LoopState st;
   st.Load();
   bool ok = true;
-  while (ok && st.remaining >= 0) {
+  while (ok && st.Remaining() >= 0) {
     if (!st.audio) {
       ok = DecodeLzRun(st);
     } else {
