@@ -592,11 +592,25 @@ bool DecodeAudioRun() {
   return true;
 }
 
+// The literals that follow, as long as their codes are in the fast table and their bits in the
+// buffer, and nothing is due at the write position: runs of text then take one trip round the
+// loop. Bits read past the input's end are noticed at the loop's next check, as always.
+ARCHIVE_HOT void TakeFastLiterals(LoopState& st) {
+  constexpr int kBits = MainTable::kFastBits;
+  while (st.in.count >= uint32_t(kBits) && st.writePos < st.checkAt) {
+    const uint32_t entry = g_dec.mainCode.fast[st.in.bits >> (64 - kBits)];
+    if (entry - 1 >= (256 << 4) - 1) return;  // not a literal, or a longer code
+    ConsumeBits(st.in, entry & 15);
+    st.window[st.writePos++] = uint8_t(entry >> 4);
+  }
+}
+
 // One symbol of the LZ tables; false when it was a switch to a new table set.
 ARCHIVE_HOT bool DecodeLzSymbol(LoopState& st) {
   int symbol = DecodeHuffmanSymbol(st.in, g_dec.mainCode);
   if (symbol < 256) {
     st.window[st.writePos++] = uint8_t(symbol);
+    TakeFastLiterals(st);
   } else if (symbol >= 270) {
     DecodeLongMatch(st, symbol);
   } else if (symbol == 269) {
