@@ -34,12 +34,24 @@ std::vector<uint8_t> CompressedArchive(const std::vector<uint8_t>& packed, const
   return ArchiveBuilder().Add(e).Bytes();
 }
 
+// A stream of the full tables followed by what `write` adds, and the entry it must give.
+struct StreamCase {
+  const char* what;
+  void (*write)(RarStreamWriter&);
+  std::vector<uint8_t> expected;
+};
+
+void ExpectEntry(const StreamCase& c) {
+  RarStreamWriter w;
+  w.TableSet(FullLengths());
+  c.write(w);
+  Extracted got = Extract(CompressedArchive(w.Finish(), c.expected, uint32_t(c.expected.size())), "entry");
+  ASSERT_EQ(got.result, 1);
+  EXPECT_EQ(got.data, c.expected);
+}
+
 TEST(Decompressor, SymbolKindsProduceTheirBytes) {
-  struct Case {
-    const char* what;
-    void (*write)(RarStreamWriter&);
-    std::vector<uint8_t> expected;
-  } cases[] = {
+  const StreamCase cases[] = {
       {"symbol 256 at the start copies nothing",
        [](RarStreamWriter& w) {
          w.Symbol(256);
@@ -106,14 +118,9 @@ TEST(Decompressor, SymbolKindsProduceTheirBytes) {
        },
        Text("pqrp")},
   };
-  for (const Case& c : cases) {
+  for (const StreamCase& c : cases) {
     SCOPED_TRACE(c.what);
-    RarStreamWriter w;
-    w.TableSet(FullLengths());
-    c.write(w);
-    Extracted got = Extract(CompressedArchive(w.Finish(), c.expected, uint32_t(c.expected.size())), "entry");
-    ASSERT_EQ(got.result, 1);
-    EXPECT_EQ(got.data, c.expected);
+    ExpectEntry(c);
   }
 }
 
@@ -159,11 +166,7 @@ TEST(Decompressor, OutputLargerThanTheWindowWrapsAround) {
 // through a copy that reaches before the start of a new one.
 TEST(Decompressor, AnEarlierEntryLeavesNothingInTheWindow) {
   WrappingEntry earlier = MakeWrappingEntry();  // fills the whole window with noise
-  struct Case {
-    const char* what;
-    void (*write)(RarStreamWriter&);
-    std::vector<uint8_t> expected;
-  } cases[] = {
+  const StreamCase cases[] = {
       {"a copy from before the first byte", [](RarStreamWriter& w) { w.Match(4, 3), w.Symbol('Z'); },
        {0, 0, 0, 0, 'Z'}},
       {"distances near the window size",
@@ -188,15 +191,10 @@ TEST(Decompressor, AnEarlierEntryLeavesNothingInTheWindow) {
        },
        {'c', 'd', 0, 0, 0, 'c', 'd', 0, 0}},
   };
-  for (const Case& c : cases) {
+  for (const StreamCase& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(Extract(earlier.archive, "entry").result, 1);
-    RarStreamWriter w;
-    w.TableSet(FullLengths());
-    c.write(w);
-    Extracted got = Extract(CompressedArchive(w.Finish(), c.expected, uint32_t(c.expected.size())), "entry");
-    ASSERT_EQ(got.result, 1);
-    EXPECT_EQ(got.data, c.expected);
+    ExpectEntry(c);
   }
 }
 
