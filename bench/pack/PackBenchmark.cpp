@@ -77,7 +77,7 @@ std::vector<fs::path> MediaFiles() {
   return files;
 }
 
-// Texts, binaries, a JPEG and a WAV from this machine and the shared test data.
+// Texts, binaries, a JPEG and a WAV from this machine and the test data (tests/data).
 std::vector<fs::path> MixedFiles() {
   std::vector<fs::path> files;
   for (const char* text : {"/usr/share/common-licenses/GPL-3", "/usr/share/common-licenses/Apache-2.0",
@@ -92,7 +92,7 @@ std::vector<fs::path> MixedFiles() {
   files.insert(files.end(), docs.begin(), docs.end());
   for (const char* binary : {"/usr/bin/cmake", "/usr/bin/ls", "/usr/bin/bash"}) files.push_back(binary);
   files.push_back(fs::path(FENMARROW_TESTDATA_DIR) / "rar/junrar_BoatModernEnglish.wav");
-  // The JPEG comes out of a shared archive, extracted by unar.
+  // The JPEG comes out of one of the real archives, extracted by unar.
   const fs::path scratch = fs::temp_directory_path() / "bench_pack_jpeg";
   const std::string unpack = "unar -q -f -o '" + scratch.string() + "' '" + FENMARROW_TESTDATA_DIR +
                              "/rar/sharpcompress_Rar2.rar' jpg/test.jpg >/dev/null 2>&1";

@@ -42,7 +42,7 @@ void ExpectZeroOrCorrect(const std::vector<uint8_t>& damaged, const std::vector<
 
 TEST(DamagedArchives, CutArchivesGiveZeroOrACorrectEntry) {
   for (const char* file : kDamaged) {
-    std::vector<uint8_t> archive = ReadFile(RarPath(file));
+    std::vector<uint8_t> archive = ReadFixture(RarPath(file));
     std::vector<Expected> entries = EntriesOf(archive);
     size_t step = archive.size() / 48 + 1;
     for (size_t cut = 0; cut < archive.size(); cut += step) {
@@ -55,7 +55,7 @@ TEST(DamagedArchives, CutArchivesGiveZeroOrACorrectEntry) {
 TEST(DamagedArchives, FlippedBytesGiveZeroOrACorrectEntry) {
   uint32_t seed = 7;
   for (const char* file : kDamaged) {
-    std::vector<uint8_t> archive = ReadFile(RarPath(file));
+    std::vector<uint8_t> archive = ReadFixture(RarPath(file));
     std::vector<Expected> entries = EntriesOf(archive);
     for (int round = 0; round < 48; ++round) {
       std::vector<uint8_t> damaged = archive;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 
 #include "ArchiveTestSupport.h"
 
@@ -57,16 +58,28 @@ const RealEntry kRealEntries[] = {
     {"sharpcompress_Rar.none.rar", "Empty", 0, 0, nullptr, nullptr},
 };
 
+// A fixture that is not there fails the test that reads it, naming the file, instead of handing
+// the test empty data to index into.
+TEST(RealArchives, AMissingFixtureFailsWithItsPath) {
+  const std::string path = RarPath("no-such-archive.rar");
+  try {
+    ReadFixture(path);
+    ADD_FAILURE() << "read a fixture that does not exist";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+  }
+}
+
 TEST(RealArchives, EveryListedEntryExtractsWithItsSizeCrcAndContent) {
   for (const RealEntry& row : kRealEntries) {
     SCOPED_TRACE(std::string(row.archive) + " " + row.name);
-    Extracted got = Extract(ReadFile(RarPath(row.archive)), row.name, row.password);
+    Extracted got = Extract(ReadFixture(RarPath(row.archive)), row.name, row.password);
     ASSERT_EQ(got.result, 1);
     ASSERT_FALSE(got.nullData);  // folders too: the caller frees a real pointer
     EXPECT_EQ(got.data.size(), row.size);
     EXPECT_EQ(Crc32(got.data), row.crc);
     if (row.content != nullptr) {
-      EXPECT_EQ(got.data, ReadFile(RarPath(row.content)));
+      EXPECT_EQ(got.data, ReadFixture(RarPath(row.content)));
     }
   }
 }
@@ -82,7 +95,7 @@ const char* const kAllArchives[] = {
 // Includes the entry whose header carries a Unicode name behind the plain one.
 TEST(RealArchives, EveryEntryOfTheListExtractsToItsRecordedCrc) {
   for (const char* file : kAllArchives) {
-    std::vector<uint8_t> archive = ReadFile(RarPath(file));
+    std::vector<uint8_t> archive = ReadFixture(RarPath(file));
     std::vector<std::string> names;
     std::vector<ArchiveFileInfo> entries = List(archive, &names);
     ASSERT_FALSE(entries.empty()) << file;
@@ -99,7 +112,7 @@ TEST(RealArchives, EveryEntryOfTheListExtractsToItsRecordedCrc) {
 TEST(RealArchives, ListFilesGivesEntriesInArchiveOrderWithTheirHeaderFields) {
   std::vector<std::string> names;
   int count = 0;
-  std::vector<ArchiveFileInfo> entries = List(ReadFile(RarPath("zxtune_test_v2.rar")), &names, &count);
+  std::vector<ArchiveFileInfo> entries = List(ReadFixture(RarPath("zxtune_test_v2.rar")), &names, &count);
   EXPECT_EQ(count, 7);
   EXPECT_EQ(names, (std::vector<std::string>{"p0.bin", "p1.bin", "p2.bin", "p3.bin", "p4.bin", "p5.bin", "pMM.bin"}));
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -113,7 +126,7 @@ TEST(RealArchives, ListFilesGivesEntriesInArchiveOrderWithTheirHeaderFields) {
 
   // Walks stop at a 0x77 block: rarfile_rar2-unix-owner.rar has one behind its only file.
   names.clear();
-  List(ReadFile(RarPath("rarfile_rar2-unix-owner.rar")), &names, &count);
+  List(ReadFixture(RarPath("rarfile_rar2-unix-owner.rar")), &names, &count);
   EXPECT_EQ(count, 1);
   EXPECT_EQ(names, std::vector<std::string>{"file.txt"});
 }
@@ -121,7 +134,7 @@ TEST(RealArchives, ListFilesGivesEntriesInArchiveOrderWithTheirHeaderFields) {
 TEST(RealArchives, EncryptedEntriesNeedTheRightPassword) {
   for (const char* file : {"junrar_rar20-password-compressed.rar", "junrar_rar20-password-stored.rar"}) {
     SCOPED_TRACE(file);
-    std::vector<uint8_t> archive = ReadFile(RarPath(file));
+    std::vector<uint8_t> archive = ReadFixture(RarPath(file));
     EXPECT_EQ(Extract(archive, "SECRET.TXT").result, 0);
     EXPECT_EQ(Extract(archive, "SECRET.TXT", "").result, 0);
     EXPECT_EQ(Extract(archive, "SECRET.TXT", "Password").result, 0);

@@ -1,4 +1,4 @@
-// Shared helpers of the archive tests: the shared real archives and extraction into vectors.
+// Helpers of the archive tests: the real archives of tests/data/rar and extraction into vectors.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ArchiveBuilder.h"
+#include "Fixtures.h"
 #include "MediaArchive.h"
 
 namespace archive_test {
@@ -16,7 +17,10 @@ namespace archive_test {
 // The bytes of a text, without its NUL.
 inline std::vector<uint8_t> Text(const char* s) { return std::vector<uint8_t>(s, s + std::strlen(s)); }
 
-inline std::string RarPath(const std::string& file) { return std::string(FENMARROW_TESTDATA_DIR) + "/rar/" + file; }
+using fenmarrow_test::ReadFixture;
+
+// A real archive (or expected content) of tests/data/rar.
+inline std::string RarPath(const std::string& file) { return fenmarrow_test::TestDataPath("rar/" + file); }
 
 struct Extracted {
   int result = -1;

@@ -119,6 +119,12 @@ BOOL GetVersionExA(LPOSVERSIONINFOA info);
 // The Windows command line rebuilt from the arguments given to platform::SetCommandLine.
 LPSTR GetCommandLineA();
 
+// The program's entry in its Windows shape, defined by the program. The layer's main (the
+// platform_win32_main library) hands the arguments to the layer, then calls it with the
+// program's module handle, a null previous instance, GetCommandLineA() and SW_SHOWNORMAL, and
+// returns what it returns.
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showCommand);
+
 namespace platform {
 
 // main hands its arguments to the layer before WinMain runs.
