@@ -152,8 +152,8 @@ TEST(RealArchives, OneStreamServesManyExtractionsInAnyOrder) {
     const char* name;
     uint32_t crc;
   };
-  const std::vector<uint8_t> solid = ReadFile(RarPath("rar-research_rar250_SOLID.RAR"));
-  const std::vector<uint8_t> other = ReadFile(RarPath("zxtune_test_v2solid5.rar"));
+  const std::vector<uint8_t> solid = ReadFixture(RarPath("rar-research_rar250_SOLID.RAR"));
+  const std::vector<uint8_t> other = ReadFixture(RarPath("zxtune_test_v2solid5.rar"));
   const Wanted first = {"SOLID1.TXT", 0x97668cf2}, second = {"SOLID2.TXT", 0x28833332};
   const std::vector<std::vector<Wanted>> orders = {
       {first, second}, {second, first}, {second, second, first, second}, {first, first, second, second}};
