@@ -138,6 +138,14 @@ void WriteAll(const fs::path& path, const std::vector<uint8_t>& data) {
   if (!out) Die("cannot write " + path.string());
 }
 
+// Gives every file and folder under `root` the same time, so that the packed headers (which
+// carry the DOS times) are the same from run to run as well.
+void SetFixedTimes(const fs::path& root) {
+  const timespec times[2] = {{1704067200, 0}, {1704067200, 0}};  // 2024-01-01 00:00:00 UTC
+  for (const auto& item : fs::recursive_directory_iterator(root)) utimensat(AT_FDCWD, item.path().c_str(), times, 0);
+  utimensat(AT_FDCWD, root.c_str(), times, 0);
+}
+
 // Packs the corpus twice, as files and as one entry, unless an earlier run did.
 void MakeMixedArchives(const fs::path& dir) {
   const fs::path mixed = dir / "mixed.rar", single = dir / "single.rar";
@@ -150,6 +158,8 @@ void MakeMixedArchives(const fs::path& dir) {
     everything.insert(everything.end(), file.data.begin(), file.data.end());
   }
   WriteAll(dir / "single" / "everything.bin", everything);
+  SetFixedTimes(dir / "files");
+  SetFixedTimes(dir / "single");
   const std::string tool = FENMARROW_MEDIATOOL;
   if (RunQuietly({tool, "pack", (dir / "mixed.tmp").string(), "-C", (dir / "files").string(), "lib", "share"}) != 0 ||
       RunQuietly({tool, "pack", (dir / "single.tmp").string(), "-C", (dir / "single").string(), "everything.bin"}) != 0)
