@@ -1,6 +1,6 @@
 // Archive reading, like against like, on three sets:
 //   mixed   about 900 libraries, texts and WAV sounds (MixedCorpus.h) packed by `mediatool pack`
-//   single  the same bytes as one entry of about 24 MB, packed the same way
+//   single  the same bytes as one entry of about 25 MB, packed the same way
 //   real    the real archives of tests/data/rar that every reader here reads
 // Whole process: `mediatool test` against Debian's `lsar -t`, each started once per archive to
 // test every entry. In process: our reader (listing, then extracting every entry from

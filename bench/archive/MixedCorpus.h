@@ -1,6 +1,6 @@
 // A deterministic stand-in for the files a larger program's media archive holds: about 900
 // libraries (machine-code-like binaries with symbol and string tables), texts (prose, source
-// code, change logs) and WAV sounds in some 40 folders, 23 to 25 MB in all. Our writer packs
+// code, change logs) and WAV sounds in some 110 folders, about 25 MB in all. Our writer packs
 // it about 2.5 to 3 : 1. The same version always gives the same bytes, so figures taken on
 // different days compare.
 #pragma once
