@@ -53,7 +53,7 @@ struct HuffmanTable {
   uint16_t symbols[kMaxSymbols];
   uint16_t fast[1 << FastBits];  // (symbol << 4) | length for codes of <= FastBits; 0: longer
 };
-using MainTable = HuffmanTable<10>;
+using MainTable = HuffmanTable<11>;
 using DistanceTable = HuffmanTable<9>;
 using SmallTable = HuffmanTable<8>;  // repeat lengths and the pre-code
 using AudioTable = HuffmanTable<10>;
