@@ -6,6 +6,7 @@
 
 #include "Land.h"
 #include "SaverApp.h"
+#include "SoundSystem.h"
 
 class SceneApp : public SaverApp {
  public:
@@ -32,6 +33,19 @@ class SceneApp : public SaverApp {
   void RenderGrass(IDirect3DDevice8* device);
 
   Land land;  // the terrain
+
+  // --- Sound (SceneApp_sound.cpp) --------------------------------------------------------
+  // Once per run after the scene has loaded: the music, the flat ambience, the bell and the
+  // four ambient sources, as the Music and SFX settings say, at MusicVolume. The frame step
+  // gives the bell and the ambient sources their view-space positions every frame; they start
+  // with the first.
+  void InitSound() override;
+  // When the saver ends: closes the output and unloads the audio library (deleting its file).
+  void ShutdownSound() override;
+  BufferId effectSample = kNoBuffer;  // the flat looping ambience, in g_sampleList
+  BufferId ambientSamples[4] = {kNoBuffer, kNoBuffer, kNoBuffer, kNoBuffer};  // on map instances 54, 63, 72, 77
+  BufferId bellSample = kNoBuffer;    // the bell, at the bell model
+  SoundSystem soundSystem;            // opens the output and owns the effects
 };
 
 // The device offers the bump-environment-map texture operation (0 until the capability test).
