@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "ArchiveInternal.h"
 
@@ -290,6 +292,22 @@ ArchiveFileInfo* NewFileInfo() {
   return node;
 }
 
+// The indexes of the resources loaded so far. The program image never changes, so one walk of
+// an archive's headers serves every stream loaded from it, however many streams callers make.
+std::vector<std::shared_ptr<const ArchiveIndex>> g_resourceIndexes;
+
+void AttachResourceIndex(MemoryStream* stream) {
+  for (const std::shared_ptr<const ArchiveIndex>& index : g_resourceIndexes) {
+    if (index->data == stream->data && index->size == stream->size) {
+      stream->index = index;
+      return;
+    }
+  }
+  g_reader.stream = stream;
+  archive::IndexOfCurrentStream();
+  g_resourceIndexes.push_back(stream->index);
+}
+
 }  // namespace
 
 void LoadMediaArchive(MemoryStream* stream, int resourceId) {
@@ -301,6 +319,7 @@ void LoadMediaArchive(MemoryStream* stream, int resourceId) {
   if (loaded == nullptr) return;
   stream->size = SizeofResource(module, resource);
   stream->data = static_cast<const uint8_t*>(LockResource(loaded));
+  if (stream->data != nullptr) AttachResourceIndex(stream);
 }
 
 int ArchiveExtractFile(uint8_t** outData, uint32_t* outSize, const char* entryPath, MemoryStream* stream,

@@ -38,7 +38,8 @@ struct ArchiveFileInfo {
 };
 
 // Fills `stream` from the "MediaData" resource `resourceId` of the running program; a missing
-// resource leaves {null, 0, 0}, on which every extraction fails.
+// resource leaves {null, 0, 0}, on which every extraction fails. Every stream of one resource
+// shares its index, made by the first load in the process.
 void LoadMediaArchive(MemoryStream* stream, int resourceId);
 
 // Extracts the entry `entryPath` ('\' or '/', any letter case, at most 259 characters; a
