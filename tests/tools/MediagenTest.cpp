@@ -74,6 +74,18 @@ TEST(MediagenTest, SameBytesOnEveryRunInTheFormatsTheResourcesNeed) {
   }
 }
 
+TEST(MediagenTest, LandscapeIsTheSameOnEveryRun) {
+  packtest::TempDir work;
+  ASSERT_EQ(packtest::RunProgram({Mediagen(), "landscape", work / "a"}).exitCode, 0);
+  ASSERT_EQ(packtest::RunProgram({Mediagen(), "landscape", work / "b"}).exitCode, 0);
+  const packtest::Tree first = packtest::ReadTree(work / "a");
+  EXPECT_TRUE(first == packtest::ReadTree(work / "b"));
+  // Five folders (Data, Models, texture, texture/SkyBox, texture/Terra) and 53 files: the six
+  // data files, 15 terrain and sky pictures, 15 scene textures, nine models and their eight
+  // textures.
+  EXPECT_EQ(first.size(), 5u + 53u);
+}
+
 TEST(MediagenTest, SoundsAreTheSameOnEveryRunAndTheBellIsPcmMono16BitAt22050Hz) {
   packtest::TempDir work;
   ASSERT_EQ(packtest::RunProgram({Mediagen(), "--sounds", work / "a"}).exitCode, 0);

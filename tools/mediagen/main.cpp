@@ -11,12 +11,15 @@
 //   mediagen --sound-seeds OUTDIR   short sound files for the fuzz targets
 //   mediagen models ARCHIVEDIR      the models of archive 453 with their textures, into
 //                                   ARCHIVEDIR/Models and ARCHIVEDIR/texture (ModelMedia.h)
+//   mediagen landscape ARCHIVEDIR   the landscape of archive 453: data files, terrain, sky,
+//                                   trees, grass, sun, water and the village (Archive453.h)
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <string>
 
+#include "Archive453.h"
 #include "Glyphs.h"
 #include "ImageFiles.h"
 #include "ModelMedia.h"
@@ -58,9 +61,10 @@ bool WritePictures(const std::string& out) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "models") return WriteModelMedia(argv[2]) ? 0 : 1;
+  if (argc == 3 && std::string(argv[1]) == "landscape") return WriteArchive453(argv[2]) ? 0 : 1;
   const std::string mode = argc == 3 ? argv[1] : "";
   if (argc != 2 && mode != "--sounds" && mode != "--sound-seeds") {
-    std::fprintf(stderr, "usage: mediagen [--sounds | --sound-seeds] OUTDIR | mediagen models ARCHIVEDIR\n");
+    std::fprintf(stderr, "usage: mediagen [--sounds | --sound-seeds] OUTDIR | mediagen models|landscape ARCHIVEDIR\n");
     return 2;
   }
   const std::string out = argv[argc - 1];
