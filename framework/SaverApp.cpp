@@ -97,8 +97,8 @@ SaverApp::~SaverApp() {
 // --- Base versions of the virtual operations -------------------------------------------------
 
 void SaverApp::InitOptions() {}
-void SaverApp::ReadExtraSettings() {}
-void SaverApp::WriteExtraSettings() {}
+LONG SaverApp::ReadExtraSettings() { return ERROR_SUCCESS; }
+LONG SaverApp::WriteExtraSettings() { return ERROR_SUCCESS; }
 void SaverApp::ResetExtraSettings() {}
 void SaverApp::InitExtraConfigControls(HWND) {}
 
@@ -265,10 +265,4 @@ void SaverApp::ChangePassword() {
     change("SCRSAVE", parentWindow, 0, nullptr);
   }
   FreeLibrary(library);
-}
-
-// The configuration dialog is built with its own controls; until then the mode only ends the
-// log it opened.
-void SaverApp::ShowConfigDialog() {
-  log.Close();
 }

@@ -16,14 +16,12 @@
 #include "Log.h"
 #include "MonitorRecord.h"
 #include "SaverSettings.h"
+#include "SettingsRegistry.h"
 #include "TextureSlot.h"
 #include "VideoSettings.h"
 
 // Window class and title of every saver window; the single-instance test looks for it.
 inline constexpr char kSaverWindowClass[] = "Corvessa 3D SS";
-
-// Registry key of the settings under HKEY_CURRENT_USER.
-inline constexpr char kSettingsKey[] = "Software\\KESTRAVON Studio\\Fenmarrow 3D Screensaver";
 
 constexpr int kDigitTextureCount = 15;
 
@@ -66,11 +64,14 @@ class SaverApp {
   // Sets the overlay layout, sfxOptionShown, debugWindowed, loggingEnabled and the defaults of
   // the derived class's own settings. Called once by Startup, right after the UI strings load.
   virtual void InitOptions();
-  // Reads / writes / resets the derived class's own registry values.
-  virtual void ReadExtraSettings();
-  virtual void WriteExtraSettings();
+  // Reads / writes / resets the derived class's own registry values, under the settings key.
+  // Read and write return the registry's result (ERROR_SUCCESS, or the first failure).
+  virtual LONG ReadExtraSettings();
+  virtual LONG WriteExtraSettings();
   virtual void ResetExtraSettings();
-  // The configuration dialog's extra control.
+  // The configuration dialog's extra control: set up from the derived class's settings when
+  // the dialog opens and on Restore Defaults; the procedure sees every message the dialog's own
+  // procedure does not end (WM_INITDIALOG included) and its result is the dialog's.
   virtual void InitExtraConfigControls(HWND dialog);
   virtual INT_PTR ExtraConfigDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
   // Every window message that WindowProc does not end itself; base: DefWindowProcA.
@@ -108,8 +109,9 @@ class SaverApp {
   // Overwrites the fields that have a usable registry value; a key that cannot be opened
   // leaves the record unchanged.
   void ReadSettings(SaverSettings* target);
-  // Writes all 13 values and flushes the key.
-  void WriteSettings(const SaverSettings* source);
+  // Writes all 13 values and flushes the key. ERROR_SUCCESS, or the first failure (the
+  // values after a failed one are still written).
+  LONG WriteSettings(const SaverSettings* source);
 
   // --- Windows and user activity (SaverApp_windows.cpp) ----------------------------------
   void EnumerateMonitors();
@@ -145,8 +147,18 @@ class SaverApp {
   // success makes everything again. The reset's result.
   HRESULT ResetLostDevice();
 
-  // --- Configuration dialog --------------------------------------------------------------
+  // --- Configuration dialog and About box (config/) --------------------------------------
+  // Mode 0: the modal configuration dialog 2003 over mainWindow. It edits `settings` and the
+  // video selection in place; OK writes them to the registry, Cancel drops them.
   void ShowConfigDialog();
+  static INT_PTR CALLBACK StaticConfigDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+  INT_PTR ConfigDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+  // The dialog's texts and every control's state from `settings`.
+  void InitConfigControls(HWND dialog);
+  // The modal About box 235 over mainWindow (the configuration dialog).
+  void ShowAboutDialog();
+  static INT_PTR CALLBACK StaticAboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+  INT_PTR AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
   // --- Members, in declaration order -----------------------------------------------------
   BYTE quitRequested{};      // ends the frame loop

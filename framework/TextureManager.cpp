@@ -31,14 +31,6 @@ TextureSlot MakeSlot(const char* name, const char* folder) {
   return slot;
 }
 
-// Alpha images (".tga" and the like) end in 'a' or 's' and keep the format of their file.
-bool HasAlphaName(const char* name) {
-  const size_t length = name != nullptr ? std::strlen(name) : 0;
-  if (length == 0) return false;
-  const char last = name[length - 1];
-  return last == 'A' || last == 'a' || last == 'S' || last == 's';
-}
-
 bool IsNoneName(const char* name) { return name == nullptr || name[0] == '\0' || std::strcmp(name, "none") == 0; }
 
 bool SameName(const TextureEntry& entry, const char* name, const char* folder) {
@@ -53,6 +45,13 @@ void ReleaseObject(T*& object, BYTE& loaded) {
 }
 
 }  // namespace
+
+bool HasAlphaName(const char* name) {
+  const size_t length = name != nullptr ? std::strlen(name) : 0;
+  if (length == 0) return false;
+  const char last = name[length - 1];
+  return last == 'A' || last == 'a' || last == 'S' || last == 's';
+}
 
 void TextureManager::Init(IDirect3D8* direct3D, IDirect3DDevice8* newDevice, D3DFORMAT newAdapterFormat,
                           HWND newWindow) {

@@ -113,3 +113,8 @@ class TextureManager {
 };
 
 extern TextureManager g_textureManager;
+
+// Alpha images (".tga" and the like) end in 'a', 'A', 's' or 'S' and keep the format of their
+// file; the models draw the groups of such textures in their blended pass. An empty or null
+// name is not one.
+bool HasAlphaName(const char* name);

@@ -9,7 +9,7 @@
 constinit DefaultSettingPair g_defaultSettingsPairs[kDefaultSettingsPairCapacity] = {};
 constinit int g_defaultSettingsCount = 0;
 constinit SaverSettings g_defaultSettings = kBuiltInSaverSettings;
-constinit BYTE g_defaultUseBumpWater = 1;
+constinit BYTE g_defaultUseBumpWater = static_cast<BYTE>(kUseBumpWaterSetting.builtInDefault);
 constinit char g_webSiteUrl[kDefaultSettingTextCapacity] = "http://www.kestravon-studio.example/";
 
 namespace {
@@ -89,19 +89,13 @@ bool LookUpSettingValue(std::string_view key, int* number) {
   return true;
 }
 
-void ApplyInt(std::string_view key, int* target) {
+// The value of `row`'s key goes to its field of g_defaultSettings, or to g_defaultUseBumpWater.
+void ApplyDefault(const SettingDescription& row) {
   int number = 0;
-  if (LookUpSettingValue(key, &number)) *target = number;
-}
-
-void ApplyFlagByte(std::string_view key, BYTE* target) {
-  int number = 0;
-  if (LookUpSettingValue(key, &number)) *target = number != 0 ? 1 : 0;
-}
-
-void ApplyLowByte(std::string_view key, BYTE* target) {
-  int number = 0;
-  if (LookUpSettingValue(key, &number)) *target = static_cast<BYTE>(number & 0xFF);
+  if (!LookUpSettingValue(row.defaultsKey, &number)) return;
+  const int value = SettingFromDefaults(row, number);
+  if (IsSaverSetting(row)) row.set(g_defaultSettings, value);
+  else g_defaultUseBumpWater = static_cast<BYTE>(value);
 }
 
 }  // namespace
@@ -153,9 +147,10 @@ void LoadDefaultSettings() {
   uint32_t size = 0;
   FindCustomData(kDefaultSettingsResourceId, &data, &size);
   ParseDefaultSettings(reinterpret_cast<const char*>(data), size);
-  // Without the key the built-in address stays, rather than an empty one.
+  // Without the key the built-in address stays, rather than an empty one. The address keeps its
+  // case: lowering it would break a path or query that the server reads case-sensitively.
   const DefaultSettingPair* pair = FindPair("main_web_site_url");
-  if (pair != nullptr) CopyToBuffer(ToLowerAscii(pair->value), g_webSiteUrl);
+  if (pair != nullptr) CopyToBuffer(pair->value, g_webSiteUrl);
 }
 
 std::string GetDefaultSetting(std::string_view key) {
@@ -166,20 +161,9 @@ std::string GetDefaultSetting(std::string_view key) {
 int GetDefaultSettingValue(std::string_view key) { return ValueOfSetting(GetDefaultSetting(key)); }
 
 void ApplyDefaultSettings() {
-  ApplyFlagByte("UseBumpWater", &g_defaultUseBumpWater);
-  ApplyFlagByte("DigClock_24H", &g_defaultSettings.DigClock_24H);
-  ApplyInt("ExitOnMouseMove", &g_defaultSettings.ExitOnMouseMove);
-  ApplyInt("FSAA", &g_defaultSettings.FSAA);
-  ApplyLowByte("GammControl", &g_defaultSettings.GmCntrl);
-  ApplyInt("MBitCount", &g_defaultSettings.BitCount);
-  ApplyInt("MH", &g_defaultSettings.Height);
-  ApplyInt("MW", &g_defaultSettings.Width);
-  ApplyInt("Music", &g_defaultSettings.Music);
-  ApplyInt("SFX", &g_defaultSettings.SFX);
-  ApplyInt("MusicVolume", &g_defaultSettings.MusicVolume);
-  ApplyInt("ShowFPS", &g_defaultSettings.ShowFPS);
-  ApplyInt("ShowTime", &g_defaultSettings.ShowTime);
-  ApplyInt("UseDktpSet", &g_defaultSettings.UseDesktopSettings);
+  for (int order = 0; order < kSettingCount; ++order)
+    for (const SettingDescription& row : kSettings)
+      if (row.defaultsOrder == order) ApplyDefault(row);
 }
 
 void SetDefaultSettingsMessageBoxForTesting(DefaultSettingsMessageBox messageBox) { g_messageBox = messageBox; }

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "SaverSettings.h"
+#include "SettingsTable.h"
 
 inline constexpr int kDefaultSettingsPairCapacity = 100;  // pairs kept; later lines are ignored
 inline constexpr int kDefaultSettingTextCapacity = 256;   // bytes of a key or value, NUL included
@@ -33,15 +33,17 @@ extern SaverSettings g_defaultSettings;
 // The default of the scene's own setting UseBumpWater (built-in 1).
 extern BYTE g_defaultUseBumpWater;
 // The address that the dialog's "Visit..." button opens; a built-in address until
-// LoadDefaultSettings takes the text's "main_web_site_url" (lower-cased).
+// LoadDefaultSettings takes the text's "main_web_site_url", in the case it is written in (a
+// web address may be case-sensitive after its host name).
 extern char g_webSiteUrl[kDefaultSettingTextCapacity];
 
 // Parses the program's resource into the pairs and takes the web-site address from it. A
 // missing resource gives no pairs.
 void LoadDefaultSettings();
 
-// Overwrites g_defaultSettings and g_defaultUseBumpWater with the values of the text. A key the
-// text lacks is reported and keeps its built-in value.
+// Overwrites g_defaultSettings and g_defaultUseBumpWater with the values of the text, key by key
+// as the settings table gives them (in its `defaultsOrder`). A key the text lacks is reported
+// and keeps its built-in value.
 void ApplyDefaultSettings();
 
 // The value of `key` (any ASCII letter case) in lower case. A missing key shows a message box

@@ -1,7 +1,8 @@
 // The user's configuration of the saver, one field per registry value of the same name.
 //
 // The record is shared by the default-settings text (which fills the built-in defaults), the
-// registry code and the configuration dialog. Booleans in memory are 0 or 1.
+// registry code and the configuration dialog, all of which reach its fields through the
+// settings table (SettingsTable.h). Booleans in memory are 0 or 1.
 #pragma once
 
 #include <windows.h>
@@ -24,8 +25,3 @@ struct SaverSettings {
   bool operator==(const SaverSettings&) const = default;
 };
 
-// The values the program starts from before the default-settings text is read.
-inline constexpr SaverSettings kBuiltInSaverSettings = {
-    /*ShowFPS*/ 0, /*ExitOnMouseMove*/ 1, /*ShowTime*/ 1, /*Music*/ 1, /*SFX*/ 1,
-    /*MusicVolume*/ 100, /*Width*/ 800, /*Height*/ 600, /*BitCount*/ 32, /*FSAA*/ 0,
-    /*UseDesktopSettings*/ 1, /*DigClock_24H*/ 0, /*GmCntrl*/ 100};

@@ -201,6 +201,20 @@ TEST_F(DefaultSettingsTest, MissingResourceReportsEveryKeyAndKeepsEveryBuiltIn) 
   EXPECT_EQ(g_defaultUseBumpWater, 1);
 }
 
+// Only the web address keeps the case it is written in: the part after the host name may be
+// case-sensitive. A plain lookup of the same key still gives it lower-cased.
+TEST_F(DefaultSettingsTest, WebAddressKeepsItsCase) {
+  static const unsigned char kText[] = "main_web_site_url = https://Kestravon.example/Saver?Name=Fenmarrow\r\n";
+  const platform::EmbeddedResource entries[] = {
+      {"CUSTOMDATA", 0, nullptr, 499, kText, kText + sizeof(kText) - 1}};
+  const platform::EmbeddedResourceTable table = {entries, 1};
+  platform::SetEmbeddedResourceTableForTesting(&table);
+  LoadDefaultSettings();
+  platform::SetEmbeddedResourceTableForTesting(nullptr);
+  EXPECT_STREQ(g_webSiteUrl, "https://Kestravon.example/Saver?Name=Fenmarrow");
+  EXPECT_EQ(GetDefaultSetting("main_web_site_url"), "https://kestravon.example/saver?name=fenmarrow");
+}
+
 TEST_F(DefaultSettingsTest, BuiltInTextGivesTheShippedDefaults) {
   LoadDefaultSettings();
   ApplyDefaultSettings();

@@ -43,7 +43,12 @@ void SendCommand(HWND dialog, int id) {
   SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
-// Esc and Enter, as IsDialogMessage handles them. True when the message was used up.
+bool IsPushButton(HWND control) {
+  const Control* c = FindControl(control);
+  return c != nullptr && c->kind == ControlKind::PushButton;
+}
+
+// Esc, Enter and Tab, as IsDialogMessage handles them. True when the message was used up.
 bool HandleDialogKey(Dialog& dialog, const MSG& msg) {
   if (msg.message != WM_KEYDOWN) return false;
   if (msg.hwnd != dialog.handle && GetParent(msg.hwnd) != dialog.handle) return false;
@@ -52,9 +57,17 @@ bool HandleDialogKey(Dialog& dialog, const MSG& msg) {
     SendCommand(dialog.handle, IDCANCEL);
     return true;
   }
+  if (msg.wParam == VK_TAB) {
+    // Forward only: the layer keeps no shift state; a presenter moves back with Shift+Tab itself.
+    if (HWND next = NextTabStop(dialog, dialog.focus, true)) dialog.focus = next;
+    return true;
+  }
   if (msg.wParam == VK_RETURN) {
+    // A push button with the focus is the one Enter presses; otherwise the default button.
     LRESULT defId = SendMessageA(dialog.handle, DM_GETDEFID, 0, 0);
     int id = HIWORD(defId) == DC_HASDEFID ? LOWORD(defId) : IDOK;
+    if (dialog.focus != nullptr && IsPushButton(dialog.focus) && IsWindowEnabled(dialog.focus))
+      id = static_cast<int>(GetWindowLongA(dialog.focus, GWL_ID));
     HWND button = GetDlgItem(dialog.handle, id);
     if (button == nullptr || IsWindowEnabled(button)) SendCommand(dialog.handle, id);
     return true;
@@ -167,7 +180,11 @@ INT_PTR RunDialog(const DialogTemplate& layout, HINSTANCE instance, HWND owner, 
   dialog->presenter = CreatePresenter(*dialog, ownerDialog != nullptr ? ownerDialog->presenter.get() : nullptr);
   ShowWindow(handle, SW_SHOW);
 
-  SendMessageA(handle, WM_INITDIALOG, reinterpret_cast<WPARAM>(FirstTabStop(*dialog)), param);
+  // TRUE asks for the default focus: the first control that can take it once the procedure
+  // has set the controls up (it may have disabled or hidden the one offered).
+  const LRESULT defaultFocus =
+      SendMessageA(handle, WM_INITDIALOG, reinterpret_cast<WPARAM>(FirstTabStop(*dialog)), param);
+  if (defaultFocus != 0 && IsWindow(handle)) dialog->focus = NextTabStop(*dialog, nullptr, true);
   if (!dialog->ended) {
     SyncPresenters();
     if (dialog->presenter) dialog->presenter->Show();
@@ -201,6 +218,24 @@ LRESULT CALLBACK DialogWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
   }
 }
 
+HWND NextTabStop(const Dialog& dialog, HWND from, bool forward) {
+  const std::vector<HWND>& all = dialog.controls;
+  const size_t n = all.size();
+  size_t start = n;  // from the start or the end
+  for (size_t i = 0; i < n; ++i)
+    if (all[i] == from) start = i;
+  for (size_t step = 1; step <= n; ++step) {
+    size_t i = start == n ? (forward ? step - 1 : n - step) : (forward ? start + step : start + n - step) % n;
+    HWND control = all[i];
+    if (!IsWindowVisible(control) || !IsWindowEnabled(control)) continue;
+    const Control* c = FindControl(control);
+    const bool tabStop = (static_cast<DWORD>(GetWindowLongA(control, GWL_STYLE)) & WS_TABSTOP) != 0;
+    const bool chosenRadio = c != nullptr && c->kind == ControlKind::RadioButton && c->automatic && c->check == BST_CHECKED;
+    if (tabStop || chosenRadio) return control;
+  }
+  return nullptr;
+}
+
 Dialog* FindDialog(HWND window) {
   auto found = Dialogs().find(window);
   return found == Dialogs().end() ? nullptr : found->second;
@@ -230,6 +265,11 @@ INT_PTR DialogBoxFromText(const char* text, size_t length, HINSTANCE instance, H
     return -1;
   }
   return RunDialog(layout, instance, owner, procedure, initParam);
+}
+
+HWND DialogFocus(HWND dialog) {
+  Dialog* d = FindDialog(dialog);
+  return d != nullptr ? d->focus : nullptr;
 }
 
 bool IsDialogPresented(HWND dialog) {

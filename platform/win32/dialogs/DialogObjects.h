@@ -54,6 +54,7 @@ struct Dialog {
   INT_PTR result = 0;
   DialogTemplate layout;
   std::vector<HWND> controls;      // in template order
+  HWND focus = nullptr;            // the control with the keyboard focus, or null
   std::unique_ptr<Presenter> presenter;
 };
 
@@ -67,6 +68,11 @@ void RegisterDialogClasses();
 Control* FindControl(HWND window);
 Dialog* FindDialog(HWND window);
 std::vector<Dialog*> RunningDialogs();
+
+// The control that Tab (forward) or Shift+Tab moves the focus to from `from` (null: from the
+// start or the end), in template order and wrapping round: a visible, enabled control that is
+// a tab stop or the checked button of a group of automatic radio buttons. Null when none is.
+HWND NextTabStop(const Dialog& dialog, HWND from, bool forward);
 
 // Dialog units to pixels for a template's font.
 RECT DialogUnitsToPixels(const DialogTemplate& layout, int x, int y, int width, int height);

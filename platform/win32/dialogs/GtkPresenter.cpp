@@ -3,6 +3,7 @@
 // which changes the control and notifies the dialog, and the widgets follow the control again.
 #include "Presenter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -25,12 +26,12 @@ bool GtkReady() {
   return ready;
 }
 
-// Compact widgets, nearer the size of the dialog font the templates are laid out for.
+// Compact widgets: a template gives a push button or a check box about one line of text and
+// little more, as the Windows controls need.
 void InstallStyle() {
   static const bool installed = [] {
     GtkCssProvider* css = gtk_css_provider_new();
     gtk_css_provider_load_from_data(css,
-                                    ".fenmarrow-dialog * { font-size: 8pt; }"
                                     ".fenmarrow-dialog button { padding: 0px 4px; min-height: 0px; }"
                                     ".fenmarrow-dialog combobox button { padding: 0px 4px; }"
                                     ".fenmarrow-dialog checkbutton, .fenmarrow-dialog radiobutton { padding: 0px; }",
@@ -149,10 +150,11 @@ class GtkPresenter : public Presenter {
       gtk_window_set_position(GTK_WINDOW(window_), owner != nullptr ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
     g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
     g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKey), this);
+    g_signal_connect(window_, "set-focus", G_CALLBACK(OnSetFocus), this);
 
+    MeasureBaseUnits();
     fixed_ = gtk_fixed_new();
-    RECT client{};
-    GetClientRect(dialog.handle, &client);
+    const RECT client = ToPixels(0, 0, dialog.layout.width, dialog.layout.height);
     gtk_widget_set_size_request(fixed_, client.right, client.bottom);
     gtk_container_add(GTK_CONTAINER(window_), fixed_);
     items_.reserve(dialog.controls.size());
@@ -163,9 +165,9 @@ class GtkPresenter : public Presenter {
       if (c == nullptr) continue;
       bool startsGroup = (static_cast<DWORD>(GetWindowLongA(control, GWL_STYLE)) & WS_GROUP) != 0;
       if (startsGroup || c->kind != ControlKind::RadioButton) radioGroup = nullptr;
-      GtkWidget* widget = MakeWidget(*c, &radioGroup);
       const ControlTemplate& t = dialog.layout.controls[i];
-      RECT r = DialogUnitsToPixels(dialog.layout, t.x, t.y, t.width, t.height);
+      const RECT r = ToPixels(t.x, t.y, t.width, t.height);
+      GtkWidget* widget = MakeWidget(*c, r, &radioGroup);
       // A combo box's height in a template includes its dropped-down list.
       int height = c->kind == ControlKind::ComboBox ? -1 : r.bottom - r.top;
       gtk_widget_set_size_request(widget, r.right - r.left, height);
@@ -187,6 +189,7 @@ class GtkPresenter : public Presenter {
     gtk_widget_show_all(window_);
     shownAll_ = true;
     Sync();  // show_all shows hidden controls too
+    FocusControl(dialog_.focus);
     gtk_window_present(GTK_WINDOW(window_));
   }
 
@@ -205,7 +208,44 @@ class GtkPresenter : public Presenter {
   void Wait() override { g_main_context_iteration(nullptr, TRUE); }
 
  private:
-  GtkWidget* MakeWidget(const Control& c, GSList** radioGroup) {
+  // The dialog units of the font GTK draws the dialog with, as Windows takes them from the
+  // dialog's own font: a quarter of the average width of the 52 letters and an eighth of the
+  // height of a line. So the texts fit the places the template gives them in any font.
+  void MeasureBaseUnits() {
+    PangoLayout* layout =
+        gtk_widget_create_pango_layout(window_, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    int width = 0, height = 0;
+    pango_layout_get_pixel_size(layout, &width, &height);
+    g_object_unref(layout);
+    baseX_ = std::max(1, (width / 26 + 1) / 2);
+    baseY_ = std::max(1, height);
+  }
+
+  RECT ToPixels(int x, int y, int width, int height) const {
+    auto mapX = [&](int units) { return (units * baseX_ + 2) / 4; };
+    auto mapY = [&](int units) { return (units * baseY_ + 4) / 8; };
+    return {mapX(x), mapY(y), mapX(x + width), mapY(y + height)};
+  }
+
+  // A picture drawn to the size its control has in this font, keeping its proportions.
+  static GtkWidget* MakePicture(GdkPixbuf* pixbuf, const RECT& place) {
+    if (pixbuf == nullptr) return gtk_image_new();
+    const int width = gdk_pixbuf_get_width(pixbuf), height = gdk_pixbuf_get_height(pixbuf);
+    const double scale = std::min(static_cast<double>(place.right - place.left) / width,
+                                  static_cast<double>(place.bottom - place.top) / height);
+    GtkWidget* image = nullptr;
+    if (scale > 1.05 || scale < 0.95) {
+      GdkPixbuf* scaled = gdk_pixbuf_scale_simple(pixbuf, std::max(1, static_cast<int>(width * scale)),
+                                                  std::max(1, static_cast<int>(height * scale)), GDK_INTERP_BILINEAR);
+      image = gtk_image_new_from_pixbuf(scaled != nullptr ? scaled : pixbuf);
+      if (scaled != nullptr) g_object_unref(scaled);
+    } else {
+      image = gtk_image_new_from_pixbuf(pixbuf);
+    }
+    return image;
+  }
+
+  GtkWidget* MakeWidget(const Control& c, const RECT& place, GSList** radioGroup) {
     std::string text = TextOf(c.handle, HasMnemonics(c));
     switch (c.kind) {
       case ControlKind::PushButton: return gtk_button_new_with_label(text.c_str());
@@ -218,7 +258,7 @@ class GtkPresenter : public Presenter {
       case ControlKind::GroupBox: return gtk_frame_new(text.empty() ? nullptr : text.c_str());
       case ControlKind::Picture: {
         GdkPixbuf* pixbuf = c.bitmapResource > 0 ? LoadBitmapPixbuf(dialog_.instance, c.bitmapResource) : nullptr;
-        GtkWidget* image = pixbuf != nullptr ? gtk_image_new_from_pixbuf(pixbuf) : gtk_image_new();
+        GtkWidget* image = MakePicture(pixbuf, place);
         if (pixbuf != nullptr) g_object_unref(pixbuf);
         gtk_widget_set_halign(image, GTK_ALIGN_START);
         gtk_widget_set_valign(image, GTK_ALIGN_START);
@@ -389,10 +429,40 @@ class GtkPresenter : public Presenter {
     return TRUE;  // the dialog goes when its procedure ends it
   }
 
+  Item* ItemOfControl(HWND control) {
+    for (Item& item : items_)
+      if (item.control == control) return &item;
+    return nullptr;
+  }
+
+  // The item whose widget is `widget` or holds it (a combo box focuses its inner button).
+  Item* ItemOfWidget(GtkWidget* widget) {
+    for (Item& item : items_)
+      if (widget == item.widget || (widget != nullptr && gtk_widget_is_ancestor(widget, item.widget))) return &item;
+    return nullptr;
+  }
+
+  void FocusControl(HWND control) {
+    Item* item = control != nullptr ? ItemOfControl(control) : nullptr;
+    if (item != nullptr) gtk_widget_grab_focus(item->widget);
+  }
+
+  // GTK moved the focus (a click, a mnemonic, a grab): the dialog's record follows.
+  static void OnSetFocus(GtkWindow*, GtkWidget* widget, gpointer data) {
+    auto* self = static_cast<GtkPresenter*>(data);
+    if (Item* item = self->ItemOfWidget(widget)) self->dialog_.focus = item->control;
+  }
+
   // Esc cancels; Enter presses the default button unless a push button has the focus, which
-  // GTK presses itself.
+  // GTK presses itself; Tab and Shift+Tab go through the controls in template order, as the
+  // dialog's tab stops say.
   static gboolean OnKey(GtkWidget* window, GdkEventKey* event, gpointer data) {
     auto* self = static_cast<GtkPresenter*>(data);
+    if (event->keyval == GDK_KEY_Tab || event->keyval == GDK_KEY_ISO_Left_Tab || event->keyval == GDK_KEY_KP_Tab) {
+      const bool back = event->keyval == GDK_KEY_ISO_Left_Tab || (event->state & GDK_SHIFT_MASK) != 0;
+      self->FocusControl(NextTabStop(self->dialog_, self->dialog_.focus, !back));
+      return TRUE;
+    }
     if (event->keyval == GDK_KEY_Escape) {
       PostMessageA(self->dialog_.handle, WM_KEYDOWN, VK_ESCAPE, 0);
       return TRUE;
@@ -417,6 +487,7 @@ class GtkPresenter : public Presenter {
   GtkWidget* fixed_ = nullptr;
   std::vector<Item> items_;
   guint tick_ = 0;
+  int baseX_ = 6, baseY_ = 13;  // pixels per 4 horizontal and 8 vertical dialog units
   bool syncing_ = false;
   bool shownAll_ = false;
 };

@@ -32,4 +32,8 @@ INT_PTR DialogBoxFromText(const char* text, size_t length, HINSTANCE instance, H
 // Whether a GTK window shows `dialog` (false headless).
 bool IsDialogPresented(HWND dialog);
 
+// The control of a running dialog that has the keyboard focus; null when none has, or for a
+// window that is no running dialog.
+HWND DialogFocus(HWND dialog);
+
 }  // namespace platform::dialogs

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "../win32/Headless.h"
 #include "DialogTestSupport.h"
@@ -331,6 +332,33 @@ TEST(DialogKeys, EnterPressesTheDefaultButton) {
     return false;
   };
   EXPECT_EQ(RunText(text, script), 50);
+}
+
+constexpr UINT kRecordFocus = WM_USER + 100;
+
+// A procedure that asks for the default focus gets it on the first control that can take it
+// after WM_INITDIALOG (a checked radio button of a group counts); Tab moves on in template
+// order, and Enter presses the push button that has the focus.
+TEST(DialogKeys, FocusStartsAtTheFirstControlThatTakesItAndTabMovesOn) {
+  Script script;
+  std::vector<int> focused;
+  script.onInit = [&](HWND dialog) {
+    EnableWindow(GetDlgItem(dialog, 10), FALSE);
+    CheckDlgButton(dialog, 12, BST_CHECKED);
+    for (int i = 0; i < 3; ++i) {
+      PostMessageA(dialog, kRecordFocus, 0, 0);
+      PostMessageA(dialog, WM_KEYDOWN, VK_TAB, 0);
+    }
+    PostMessageA(dialog, kRecordFocus, 0, 0);
+    PostMessageA(dialog, WM_KEYDOWN, VK_RETURN, 0);
+  };
+  script.onMessage = [&](HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    if (message == kRecordFocus) focused.push_back(GetDlgCtrlID(platform::dialogs::DialogFocus(dialog)));
+    if (message == WM_COMMAND && LOWORD(wParam) == 50) EndDialog(dialog, 50);
+    return false;
+  };
+  EXPECT_EQ(RunText(kTemplate, script), 50);
+  EXPECT_EQ(focused, (std::vector<int>{12, 20, 30, 50}));
 }
 
 TEST(DialogRun, NestedDialogDisablesItsOwnerWhileItRuns) {
