@@ -16,6 +16,7 @@
 #include "BufferManager.h"
 #include "DeviceFixture.h"
 #include "EmbeddedResources.h"
+#include "LayerTesting.h"
 #include "TextureManager.h"
 #include "VertexTypes.h"
 
