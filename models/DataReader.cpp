@@ -52,6 +52,15 @@ bool ByteReader::ReadString(char* out, size_t capacity) {
   return true;
 }
 
+bool ByteReader::ReadString(std::string* out) {
+  const void* end = std::memchr(data_ + position_, 0, Remaining());
+  if (end == nullptr) return false;
+  const size_t length = static_cast<size_t>(static_cast<const uint8_t*>(end) - (data_ + position_));
+  out->assign(reinterpret_cast<const char*>(data_ + position_), length);
+  position_ += length + 1;
+  return true;
+}
+
 bool ByteReader::Skip(size_t bytes) {
   if (Remaining() < bytes) return false;
   position_ += bytes;
@@ -67,15 +76,21 @@ bool ByteReader::ReadTagAndVersion(const char* tag, uint16_t version) {
 
 bool ByteReader::Fits(int64_t count, size_t recordBytes) const {
   if (count < 0) return false;
-  return recordBytes == 0 || uint64_t(count) <= Remaining() / recordBytes;
+  // Records of no bytes (UV channels of a group without faces) count as one byte each, so
+  // their number too stays within the data's size.
+  return uint64_t(count) <= Remaining() / (recordBytes == 0 ? 1 : recordBytes);
+}
+
+std::string DiskPath(const char* path) {
+  std::string name = path;
+  for (char& c : name)
+    if (c == '\\') c = '/';
+  return name;
 }
 
 bool ReadDataFile(const char* path, std::vector<uint8_t>* out) {
   if (path == nullptr) return false;
-  std::string name = path;
-  for (char& c : name)
-    if (c == '\\') c = '/';
-  std::FILE* file = std::fopen(name.c_str(), "rb");
+  std::FILE* file = std::fopen(DiskPath(path).c_str(), "rb");
   if (file == nullptr) return false;
   out->clear();
   uint8_t chunk[65536];

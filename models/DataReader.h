@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <windows.h>
@@ -27,11 +28,14 @@ class ByteReader {
   // A NUL-terminated string of at most capacity - 1 characters into out (terminated). Fails
   // when the buffer ends before the NUL or the string does not fit.
   bool ReadString(char* out, size_t capacity);
+  // A NUL-terminated string of any length within the buffer.
+  bool ReadString(std::string* out);
   bool Skip(size_t bytes);
   // The four bytes tag (three characters and their NUL, such as "emd") and then the u16 version.
   bool ReadTagAndVersion(const char* tag, uint16_t version);
 
-  // count is not negative and count records of at least recordBytes each fit in what is left.
+  // count is not negative and count records of at least recordBytes each (at least 1) fit in
+  // what is left.
   bool Fits(int64_t count, size_t recordBytes) const;
   size_t Remaining() const { return size_ - position_; }
   size_t Position() const { return position_; }
@@ -41,6 +45,9 @@ class ByteReader {
   size_t size_;
   size_t position_ = 0;
 };
+
+// A path of the system's (which may use '\') as the disk's.
+std::string DiskPath(const char* path);
 
 // The whole file at path into out; '\' in the path counts as '/'. False when it cannot be read.
 bool ReadDataFile(const char* path, std::vector<uint8_t>* out);

@@ -81,7 +81,9 @@ HRESULT Model::LoadAnimation(const char* fileName, uint8_t* data, uint32_t size)
   ByteReader in = input.Reader();
   int32_t fileLength = 0, fileInterval = 0;
   // A length or interval of 0 or less would wrap the clock forever or divide by zero.
-  if (!in.ReadTagAndVersion("esa", kVersion) || !in.ReadI32(&fileLength) || !in.ReadI32(&fileInterval) || fileLength <= 0 || fileInterval <= 0) return E_FAIL;
+  if (!in.ReadTagAndVersion("esa", kVersion) || !in.ReadI32(&fileLength) || !in.ReadI32(&fileInterval) ||
+      fileLength <= 0 || fileInterval <= 0)
+    return E_FAIL;
   std::vector<ParsedTrack> tracks(bones.size());
   for (ParsedTrack& track : tracks)
     if (!ReadTrack(in, &track)) return E_FAIL;

@@ -162,7 +162,8 @@ bool ReadMesh(ByteReader& in, const ParsedModel& model, ModelMesh* mesh) {
 
 bool ParseEmd(ByteReader& in, ParsedModel* model) {
   uint16_t materialCount = 0;
-  if (!in.ReadTagAndVersion("emd", kVersion) || !in.ReadU16(&materialCount) || !in.Skip(2) || !in.Fits(materialCount, 50))
+  if (!in.ReadTagAndVersion("emd", kVersion) || !in.ReadU16(&materialCount) || !in.Skip(2) ||
+      !in.Fits(materialCount, 50))
     return false;
   model->materials.resize(materialCount);
   for (ModelMaterial& material : model->materials)

@@ -177,6 +177,13 @@ TEST_F(ModelLoadTest, DamagedBytesAreRefused) {
     EXPECT_EQ(LoadEmd(model, c.bytes), E_FAIL);
     EXPECT_EQ(model.meshCount, 0);
   }
+  // Channels of a group without faces take no bytes; a huge number of them is still refused.
+  EmdFile faceless;
+  faceless.meshes.push_back({"m", {}, {modelwriter::FaceGroup{}}});
+  std::vector<uint8_t> channels = modelwriter::WriteEmd(faceless);
+  channels[channels.size() - 1] = 0x7F;
+  Model noFaces;
+  EXPECT_EQ(LoadEmd(noFaces, channels), E_FAIL);
   // Every shorter prefix of the file ends inside a record.
   for (size_t length = 0; length < good.size(); ++length) {
     Model model;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,21 @@ class ModelDeviceTest : public d3d8test::DeviceTest {
   void BindManagers();
 };
 
-// Every line a device wrote to its trace file from `from` (a byte offset) on.
-std::vector<std::string> TraceLines(const std::string& path, long from);
-long FileSize(const std::string& path);
+// The fixed states, light, material and projection the scene sets after creating its device,
+// then those of its pass that draws the terrain and the models: models lit as in the scene.
+void SetSceneStates(IDirect3DDevice8* device);
+// A view from eye towards at (y up).
+void SetView(IDirect3DDevice8* device, D3DXVECTOR3 eye, D3DXVECTOR3 at);
+
+// The same device with every call written to a trace file.
+class TracedDeviceTest : public ModelDeviceTest {
+ protected:
+  void SetUp() override;
+  // The device calls fn makes, one a line ("SetRenderState 27 1"), pointers as '*'.
+  std::vector<std::string> Calls(const std::function<void()>& fn);
+  static int Count(const std::vector<std::string>& lines, const std::string& prefix);
+
+  std::string trace_;
+};
 
 }  // namespace models_test

@@ -53,7 +53,7 @@ TEST(MediagenTest, SameBytesOnEveryRunInTheFormatsTheResourcesNeed) {
   ASSERT_EQ(packtest::RunProgram({Mediagen(), work / "b"}).exitCode, 0);
   const packtest::Tree first = packtest::ReadTree(work / "a");
   EXPECT_TRUE(first == packtest::ReadTree(work / "b"));
-  EXPECT_EQ(first.size(), 2u + 15u + 13u);  // two folders, the glyphs, the other files
+  EXPECT_EQ(first.size(), 2u + 15u + 9u);  // two folders, the glyphs, the other pictures
 
   // Loading screen: the corner box is a 256 x 128 TGA with alpha; the other boxes one white
   // pixel with alpha 0.
@@ -64,7 +64,7 @@ TEST(MediagenTest, SameBytesOnEveryRunInTheFormatsTheResourcesNeed) {
   EXPECT_EQ(ReadFile(work / "a/loading_494.tga"),
             (std::vector<uint8_t>{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 32, 8, 255, 255, 255, 0}));
   EXPECT_EQ(DecodeJpeg(ReadFile(work / "a/loading_497.jpg")).width, 512);
-  // Dialog pictures at their sizes; the bell as PCM mono 16-bit at 22,050 Hz.
+  // Dialog pictures at their sizes.
   const struct { const char* file; uint32_t width, height; } bitmaps[] = {
       {"config_434.bmp", 190, 144}, {"about_437.bmp", 70, 70}};
   for (const auto& bitmap : bitmaps) {
@@ -72,11 +72,34 @@ TEST(MediagenTest, SameBytesOnEveryRunInTheFormatsTheResourcesNeed) {
     EXPECT_EQ(Le(bmp, 18, 4), bitmap.width) << bitmap.file;
     EXPECT_EQ(Le(bmp, 22, 4), bitmap.height) << bitmap.file;
   }
+}
+
+TEST(MediagenTest, LandscapeIsTheSameOnEveryRun) {
+  packtest::TempDir work;
+  ASSERT_EQ(packtest::RunProgram({Mediagen(), "landscape", work / "a"}).exitCode, 0);
+  ASSERT_EQ(packtest::RunProgram({Mediagen(), "landscape", work / "b"}).exitCode, 0);
+  const packtest::Tree first = packtest::ReadTree(work / "a");
+  EXPECT_TRUE(first == packtest::ReadTree(work / "b"));
+  // Five folders (Data, Models, texture, texture/SkyBox, texture/Terra) and 53 files: the six
+  // data files, 15 terrain and sky pictures, 15 scene textures, nine models and their eight
+  // textures.
+  EXPECT_EQ(first.size(), 5u + 53u);
+}
+
+TEST(MediagenTest, SoundsAreTheSameOnEveryRunAndTheBellIsPcmMono16BitAt22050Hz) {
+  packtest::TempDir work;
+  ASSERT_EQ(packtest::RunProgram({Mediagen(), "--sounds", work / "a"}).exitCode, 0);
+  ASSERT_EQ(packtest::RunProgram({Mediagen(), "--sounds", work / "b"}).exitCode, 0);
+  const packtest::Tree first = packtest::ReadTree(work / "a");
+  EXPECT_TRUE(first == packtest::ReadTree(work / "b"));
+  EXPECT_EQ(first.size(), 4u);
   const std::vector<uint8_t> bell = ReadFile(work / "a/bell_476.wav");
   EXPECT_EQ(Le(bell, 20, 2), 1u);
   EXPECT_EQ(Le(bell, 22, 2), 1u);
   EXPECT_EQ(Le(bell, 24, 4), 22050u);
   EXPECT_EQ(Le(bell, 34, 2), 16u);
+  for (const char* ogg : {"a/music_468.ogg", "a/effect_475.ogg", "a/ambient_477.ogg"})
+    EXPECT_EQ(ReadFile(work / ogg)[0], 'O') << ogg;
 }
 
 TEST(MediagenTest, GlyphsAreBrightOnBlackAndTellApart) {

@@ -31,6 +31,21 @@ class Canvas {
       }
   }
 
+  // The same, limited to the pixels with x0 <= x < x1 and y0 <= y < y1 (clipped to the canvas),
+  // for small shapes on a large canvas.
+  template <typename Shape>
+  void PaintBox(int x0, int y0, int x1, int y1, Colour colour, Shape shape) {
+    for (int y = y0 < 0 ? 0 : y0; y < (y1 < height_ ? y1 : height_); ++y)
+      for (int x = x0 < 0 ? 0 : x0; x < (x1 < width_ ? x1 : width_); ++x) {
+        const float coverage = shape(float(x) + 0.5f, float(y) + 0.5f);
+        if (coverage > 0) Blend(At(x, y), colour, coverage);
+      }
+  }
+  // Blends `colour` over one pixel by `coverage` (0..1); pixels outside the canvas are ignored.
+  void BlendPixel(int x, int y, Colour colour, float coverage) {
+    if (x >= 0 && y >= 0 && x < width_ && y < height_ && coverage > 0) Blend(At(x, y), colour, coverage);
+  }
+
   // A stroke from (x0, y0) to (x1, y1) with round ends, `width` pixels across.
   void Capsule(float x0, float y0, float x1, float y1, float width, Colour colour);
   // A filled disc.

@@ -8,24 +8,11 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
-float Mix(float a, float b, float t) { return a + (b - a) * t; }
-
 // A ridge line: height (0..1 of the picture, from the top) at x (0..1).
 float Ridge(float x, float base, float amplitude, float phase) {
   return base - amplitude * (0.55f * std::sin(x * 7.1f + phase) + 0.3f * std::sin(x * 17.3f + phase * 2.1f) +
                              0.15f * std::sin(x * 41.0f + phase * 3.7f));
 }
-
-// Deterministic noise in -1..1.
-struct Lcg {
-  uint32_t state;
-  float Next() {
-    state = state * 1664525u + 1013904223u;
-    return float(state >> 8) / float(1u << 23) - 1.0f;
-  }
-};
-
-int16_t Sample(float v) { return int16_t(std::lround(std::clamp(v, -1.0f, 1.0f) * 32000.0f)); }
 
 }  // namespace
 
@@ -90,69 +77,6 @@ Canvas DrawIcon() {
   });
   canvas.Paint({0.2f, 0.35f, 0.7f, 1}, [](float, float py) { return EdgeCoverage(py - 27); });
   return canvas;
-}
-
-std::vector<int16_t> BellSound(uint32_t sampleRate) {
-  const size_t count = size_t(sampleRate) * 3 / 2;
-  const float partials[4][3] = {{1.0f, 1.0f, 1.2f}, {2.0f, 0.5f, 2.0f}, {2.76f, 0.35f, 2.8f}, {5.4f, 0.2f, 4.5f}};
-  std::vector<int16_t> samples(count);
-  for (size_t i = 0; i < count; ++i) {
-    const float t = float(i) / float(sampleRate);
-    float v = 0;
-    for (const auto& p : partials) v += p[1] * std::exp(-t * p[2]) * std::sin(2 * kPi * 523.25f * p[0] * t);
-    samples[i] = Sample(0.45f * v * std::min(1.0f, t * 400));
-  }
-  return samples;
-}
-
-std::vector<int16_t> MusicLoop(uint32_t sampleRate) {
-  // Four seconds; every frequency has a whole number of periods, so the loop has no click.
-  const size_t count = size_t(sampleRate) * 4;
-  const float notes[3] = {220.0f, 277.5f, 330.0f};
-  std::vector<int16_t> samples(count);
-  for (size_t i = 0; i < count; ++i) {
-    const float t = float(i) / float(sampleRate);
-    float v = 0;
-    for (float f : notes) v += std::sin(2 * kPi * f * t) * (0.6f + 0.4f * std::sin(2 * kPi * 0.25f * t + f));
-    samples[i] = Sample(0.12f * v);
-  }
-  return samples;
-}
-
-std::vector<int16_t> WaterNoise(uint32_t sampleRate) {
-  const size_t count = size_t(sampleRate) * 3;
-  Lcg random{12345};
-  std::vector<float> noise(count);
-  float low = 0;
-  for (float& v : noise) {
-    low += 0.08f * (random.Next() - low);
-    v = low;
-  }
-  // Cross-fade the end into the start so the loop is seamless.
-  const size_t fade = sampleRate / 4;
-  std::vector<int16_t> samples(count - fade);
-  for (size_t i = 0; i < samples.size(); ++i) {
-    float v = noise[i];
-    if (i < fade) v = Mix(noise[count - fade + i], v, float(i) / float(fade));
-    samples[i] = Sample(1.6f * v);
-  }
-  return samples;
-}
-
-std::vector<int16_t> BirdChirps(uint32_t sampleRate) {
-  const size_t count = size_t(sampleRate) * 2;
-  std::vector<int16_t> samples(count, 0);
-  const float starts[3] = {0.1f, 0.35f, 1.2f};
-  for (float start : starts) {
-    const size_t first = size_t(start * float(sampleRate)), length = sampleRate / 8;
-    float phase = 0;
-    for (size_t i = 0; i < length && first + i < count; ++i) {
-      const float u = float(i) / float(length);
-      phase += 2 * kPi * (2800.0f + 1600.0f * u) / float(sampleRate);
-      samples[first + i] = Sample(0.5f * std::sin(kPi * u) * std::sin(phase));
-    }
-  }
-  return samples;
 }
 
 }  // namespace mediagen
