@@ -17,6 +17,7 @@
 
 #include "ArchiveBuilder.h"
 #include "EmbeddedResources.h"
+#include "LayerTesting.h"
 #include "Land.h"
 
 namespace terrain_test {

@@ -17,6 +17,7 @@
 
 #include "AudioLibrary.h"
 #include "EmbeddedResources.h"
+#include "LayerTesting.h"
 #include "FakeAudio.h"
 #include "SoundSystem.h"
 

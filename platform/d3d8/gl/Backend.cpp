@@ -124,6 +124,7 @@ Backend::~Backend() {
   if (presentProgram_) glDeleteProgram(presentProgram_);
   if (gammaTexture_) glDeleteTextures(1, &gammaTexture_);
   if (presentSampler_) glDeleteSamplers(1, &presentSampler_);
+  if (nearestSampler_) glDeleteSamplers(1, &nearestSampler_);
 }
 
 bool Backend::Init() {
@@ -139,6 +140,9 @@ bool Backend::Init() {
   glSamplerParameteri(presentSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glSamplerParameteri(presentSampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glSamplerParameteri(presentSampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glGenSamplers(1, &nearestSampler_);
+  glSamplerParameteri(nearestSampler_, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glSamplerParameteri(nearestSampler_, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   presentProgram_ = Link(kPresentVertex, kPresentFragment);
   if (presentProgram_ == 0) return false;
   glUseProgram(presentProgram_);
@@ -692,8 +696,9 @@ void Backend::Present(uint32_t colorTexture, UINT width, UINT height, const D3DG
   cache_->BindFramebuffer(0);
   cache_->Enable(GL_SCISSOR_TEST, false);
   cache_->ColorMask(true, true, true, true);
+  const bool sameSize = static_cast<int>(width) == drawableWidth && static_cast<int>(height) == drawableHeight;
   if (rampNeutral_) BlitToWindow(source, width, height, drawableWidth, drawableHeight);
-  else DrawThroughRamp(colorTexture, drawableWidth, drawableHeight);
+  else DrawThroughRamp(colorTexture, sameSize, drawableWidth, drawableHeight);
 }
 
 // Rows flip on the way: the back buffer is stored top row first, the window's row 0 is its bottom.
@@ -706,7 +711,7 @@ void Backend::BlitToWindow(uint32_t source, UINT width, UINT height, int drawabl
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);  // as the cache knows it
 }
 
-void Backend::DrawThroughRamp(uint32_t colorTexture, int drawableWidth, int drawableHeight) {
+void Backend::DrawThroughRamp(uint32_t colorTexture, bool sameSize, int drawableWidth, int drawableHeight) {
   cache_->Viewport(0, 0, drawableWidth, drawableHeight);
   cache_->Enable(GL_BLEND, false);
   cache_->Enable(GL_DEPTH_TEST, false);
@@ -716,7 +721,8 @@ void Backend::DrawThroughRamp(uint32_t colorTexture, int drawableWidth, int draw
   for (int i = 0; i < 6; ++i) cache_->Enable(GL_CLIP_DISTANCE0 + i, false);
   cache_->UseProgram(presentProgram_);
   cache_->BindTexture(0, colorTexture);
-  cache_->BindSampler(0, presentSampler_);  // scaled to the window's size
+  // Scaled to the window's size; texel for pixel at the same size, where filtering would only cost.
+  cache_->BindSampler(0, sameSize ? nearestSampler_ : presentSampler_);
   cache_->BindTexture(1, gammaTexture_);
   cache_->BindSampler(1, 0);                // read with texelFetch
   glDrawArrays(GL_TRIANGLES, 0, 3);

@@ -105,7 +105,7 @@ class Backend {
   void NoteGammaRamp(const D3DGAMMARAMP& ramp);
   void UploadGammaRamp(const D3DGAMMARAMP& ramp);
   void BlitToWindow(uint32_t source, UINT width, UINT height, int drawableWidth, int drawableHeight);
-  void DrawThroughRamp(uint32_t colorTexture, int drawableWidth, int drawableHeight);
+  void DrawThroughRamp(uint32_t colorTexture, bool sameSize, int drawableWidth, int drawableHeight);
   void ForgetFramebuffersNaming(uint32_t texture, uint32_t renderbuffer);
 
   std::unique_ptr<GlStateCache> cache_;
@@ -125,6 +125,7 @@ class Backend {
   uint32_t presentProgram_ = 0;
   uint32_t gammaTexture_ = 0;
   uint32_t presentSampler_ = 0;
+  uint32_t nearestSampler_ = 0;
   D3DGAMMARAMP noted_{};      // the ramp of the last Present
   bool rampNoted_ = false;
   bool rampNeutral_ = false;  // noted_ needs no lookup
