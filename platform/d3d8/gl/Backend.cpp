@@ -124,6 +124,7 @@ Backend::~Backend() {
   if (presentProgram_) glDeleteProgram(presentProgram_);
   if (gammaTexture_) glDeleteTextures(1, &gammaTexture_);
   if (presentSampler_) glDeleteSamplers(1, &presentSampler_);
+  if (nearestSampler_) glDeleteSamplers(1, &nearestSampler_);
 }
 
 bool Backend::Init() {
@@ -139,6 +140,9 @@ bool Backend::Init() {
   glSamplerParameteri(presentSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glSamplerParameteri(presentSampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glSamplerParameteri(presentSampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glGenSamplers(1, &nearestSampler_);
+  glSamplerParameteri(nearestSampler_, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glSamplerParameteri(nearestSampler_, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   presentProgram_ = Link(kPresentVertex, kPresentFragment);
   if (presentProgram_ == 0) return false;
   glUseProgram(presentProgram_);
@@ -643,8 +647,6 @@ void Backend::UploadGammaRamp(const D3DGAMMARAMP& ramp) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16, 256, 1, 0, GL_RGB, GL_UNSIGNED_SHORT, texels);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  uploadedRamp_ = ramp;
-  rampUploaded_ = true;
 }
 
 void Backend::Resolve(uint32_t multisampleColor, uint32_t colorTexture, UINT width, UINT height) {
@@ -665,24 +667,67 @@ void Backend::Resolve(uint32_t multisampleColor, uint32_t colorTexture, UINT wid
   cache_->BindVertexArray(vao_);
 }
 
-void Backend::Present(uint32_t colorTexture, const D3DGAMMARAMP& ramp, int drawableWidth, int drawableHeight) {
-  if (!rampUploaded_ || std::memcmp(&ramp, &uploadedRamp_, sizeof ramp) != 0) UploadGammaRamp(ramp);
+namespace {
+
+// Whether a ramp gives every 8-bit value back unchanged once the window's 8 bits round it, as
+// the linear ramp does: such a frame needs no lookup.
+bool IsNeutral(const D3DGAMMARAMP& ramp) {
+  for (const WORD* channel : {ramp.red, ramp.green, ramp.blue})
+    for (unsigned i = 0; i < 256; ++i)
+      if ((channel[i] * 255u + 32767u) / 65535u != i) return false;
+  return true;
+}
+
+}  // namespace
+
+void Backend::NoteGammaRamp(const D3DGAMMARAMP& ramp) {
+  noted_ = ramp;
+  rampNoted_ = true;
+  rampNeutral_ = IsNeutral(ramp);
+  if (!rampNeutral_) UploadGammaRamp(ramp);
+}
+
+void Backend::Present(uint32_t colorTexture, UINT width, UINT height, const D3DGAMMARAMP& ramp, int drawableWidth,
+                      int drawableHeight) {
+  if (!rampNoted_ || std::memcmp(&ramp, &noted_, sizeof ramp) != 0) NoteGammaRamp(ramp);
+  // The copy into the window is the one full-screen pass of a frame that Direct3D does not
+  // have; with a neutral ramp it is a plain blit, which the driver does at copy speed.
+  const GLuint source = rampNeutral_ ? FramebufferFor(DrawTarget{colorTexture, 0, 0, 0, width, height}) : 0;
   cache_->BindFramebuffer(0);
+  cache_->Enable(GL_SCISSOR_TEST, false);
+  cache_->ColorMask(true, true, true, true);
+  const bool sameSize = static_cast<int>(width) == drawableWidth && static_cast<int>(height) == drawableHeight;
+  if (rampNeutral_) BlitToWindow(source, width, height, drawableWidth, drawableHeight);
+  else DrawThroughRamp(colorTexture, sameSize, drawableWidth, drawableHeight);
+}
+
+// Rows flip on the way: the back buffer is stored top row first, the window's row 0 is its bottom.
+void Backend::BlitToWindow(uint32_t source, UINT width, UINT height, int drawableWidth, int drawableHeight) {
+  const GLint w = static_cast<GLint>(width), h = static_cast<GLint>(height);
+  const bool sameSize = w == drawableWidth && h == drawableHeight;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+  glBlitFramebuffer(0, 0, w, h, 0, drawableHeight, drawableWidth, 0, GL_COLOR_BUFFER_BIT,
+                    sameSize ? GL_NEAREST : GL_LINEAR);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);  // as the cache knows it
+}
+
+void Backend::DrawThroughRamp(uint32_t colorTexture, bool sameSize, int drawableWidth, int drawableHeight) {
   cache_->Viewport(0, 0, drawableWidth, drawableHeight);
   cache_->Enable(GL_BLEND, false);
   cache_->Enable(GL_DEPTH_TEST, false);
   cache_->Enable(GL_CULL_FACE, false);
   cache_->Enable(GL_STENCIL_TEST, false);
-  cache_->Enable(GL_SCISSOR_TEST, false);
-  cache_->ColorMask(true, true, true, true);
   cache_->PolygonMode(GL_FILL);
   for (int i = 0; i < 6; ++i) cache_->Enable(GL_CLIP_DISTANCE0 + i, false);
   cache_->UseProgram(presentProgram_);
   cache_->BindTexture(0, colorTexture);
-  cache_->BindSampler(0, presentSampler_);  // scaled to the window's size
+  // Scaled to the window's size; texel for pixel at the same size, where filtering would only cost.
+  cache_->BindSampler(0, sameSize ? nearestSampler_ : presentSampler_);
   cache_->BindTexture(1, gammaTexture_);
   cache_->BindSampler(1, 0);                // read with texelFetch
   glDrawArrays(GL_TRIANGLES, 0, 3);
 }
+
+void Backend::Flush() { glFlush(); }
 
 }  // namespace d3d8gl

@@ -75,7 +75,12 @@ class Backend {
   // Copies a multisample colour renderbuffer, averaged, into level 0 of a texture of the
   // same size and storage.
   void Resolve(uint32_t multisampleColor, uint32_t colorTexture, UINT width, UINT height);
-  void Present(uint32_t colorTexture, const D3DGAMMARAMP& ramp, int drawableWidth, int drawableHeight);
+  // Shows the back buffer (a texture of width x height) in the window's default framebuffer,
+  // scaled to the drawable's size, through the gamma ramp.
+  void Present(uint32_t colorTexture, UINT width, UINT height, const D3DGAMMARAMP& ramp, int drawableWidth,
+               int drawableHeight);
+  // Hands the frame's commands to the driver where nothing is shown.
+  void Flush();
   // Forget framebuffers that name a deleted texture or renderbuffer.
   void ForgetTexture(uint32_t texture);
   void ForgetRenderbuffer(uint32_t renderbuffer);
@@ -97,7 +102,10 @@ class Backend {
   void UploadUniforms(const d3d8impl::DeviceState& s, Program* p);
   void BindVertexInputs(const DrawCall& call);
   uint32_t FramebufferFor(const DrawTarget& target);
+  void NoteGammaRamp(const D3DGAMMARAMP& ramp);
   void UploadGammaRamp(const D3DGAMMARAMP& ramp);
+  void BlitToWindow(uint32_t source, UINT width, UINT height, int drawableWidth, int drawableHeight);
+  void DrawThroughRamp(uint32_t colorTexture, bool sameSize, int drawableWidth, int drawableHeight);
   void ForgetFramebuffersNaming(uint32_t texture, uint32_t renderbuffer);
 
   std::unique_ptr<GlStateCache> cache_;
@@ -117,8 +125,10 @@ class Backend {
   uint32_t presentProgram_ = 0;
   uint32_t gammaTexture_ = 0;
   uint32_t presentSampler_ = 0;
-  D3DGAMMARAMP uploadedRamp_{};
-  bool rampUploaded_ = false;
+  uint32_t nearestSampler_ = 0;
+  D3DGAMMARAMP noted_{};      // the ramp of the last Present
+  bool rampNoted_ = false;
+  bool rampNeutral_ = false;  // noted_ needs no lookup
 };
 
 }  // namespace d3d8gl
