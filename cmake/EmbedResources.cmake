@@ -20,5 +20,5 @@ function(fenmarrow_embed_resources target)
     COMMENT "Compiling resources ${ARG_SCRIPT}"
     VERBATIM)
   add_library(${target} OBJECT ${out_s} ${out_cpp})
-  target_link_libraries(${target} PUBLIC platform_win32)
+  target_link_libraries(${target} PUBLIC platform_win32 PRIVATE platform_win32_resource_table)
 endfunction()

@@ -86,13 +86,8 @@ SaverApp::SaverApp() {
   sfxOptionShown = 1;
 }
 
-// The preview picture belongs to the object for its whole life.
-SaverApp::~SaverApp() {
-  if (previewBitmap != nullptr) {
-    DeleteObject(previewBitmap);
-    previewBitmap = nullptr;
-  }
-}
+// The preview picture normally went with its window; this catches a window never destroyed.
+SaverApp::~SaverApp() { ReleasePreviewBitmap(); }
 
 // --- Base versions of the virtual operations -------------------------------------------------
 

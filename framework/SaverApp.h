@@ -199,6 +199,9 @@ class SaverApp {
   bool AnotherInstanceRuns() const;
   void WaitForPreviewStart();
   void PaintPreview(HWND window);
+  // Deletes previewBitmap, if loaded. The layer's GDI objects may be gone by the time the
+  // global object is destroyed, so the preview window's destruction does it.
+  void ReleasePreviewBitmap();
   void LoadPasswordCheck();
   HRESULT CreateSaverWindow(HWND* created, DWORD exStyle, DWORD style, RECT rect, HWND parent);
   void DrawGlyph(IDirect3DDevice8* device, int glyph, float x, float y);

@@ -192,6 +192,10 @@ LRESULT SaverApp::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       // Closing or destroying a window still ends in order, so sound, gamma and the audio
       // library's temporary file are cleaned up.
       ShutdownSaver();
+      if (message == WM_DESTROY && mode == kModePreview) {
+        // The picture goes with the window that shows it: on every way out, a signal's too.
+        ReleasePreviewBitmap();
+      }
       return 1;
 
     case WM_PAINT:
@@ -278,6 +282,13 @@ void SaverApp::PaintPreview(HWND window) {
     DeleteDC(memory);
   }
   EndPaint(window, &paint);
+}
+
+void SaverApp::ReleasePreviewBitmap() {
+  if (previewBitmap != nullptr) {
+    DeleteObject(previewBitmap);
+    previewBitmap = nullptr;
+  }
 }
 
 int SaverApp::InterruptSaver() {

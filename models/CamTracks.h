@@ -94,6 +94,44 @@ class CamTracks {
   int Advance(float dt);
   void SetFollowerState(int track, int segment, float distance, float yaw, float pitch);
 
+  // ---- Editing (CamTracks_edit.cpp; nothing in the saver calls these) ----
+  // On the current track and its selectedPoint; operations on a selection do nothing without
+  // one. A knot is a point whose index is divisible by 3; a closed track's last point is its
+  // first, kept in step by the editing. Tracks never grow beyond 50 tracks of 150 points.
+  void SelectNextPoint();  // wrapping; a closed track's last point is passed over
+  void SelectPreviousPoint();
+  void NextTrack();  // currentTrack + 1 or - 1, wrapping; the new current track is rebuilt
+  void PreviousTrack();
+  // A new current track of one point at (x, y, z): speed 0.75, no pause, no target.
+  void AddTrack(float x, float y, float z);
+  // Later tracks move down one place (each keeps its slot's strip); currentTrack stays, within
+  // the tracks left.
+  void DeleteTrack();
+  void ToggleObjectTrack();
+  void ToggleStationaryCamera();
+  // For more than 4 points: opens the track, or closes it with its last point on the first
+  // (taking its speed) and the last in-handle in line with the first out-handle.
+  void ToggleClosed();
+  void ToggleKnotTarget();
+  void SetKnotTarget(float x, float y, float z);  // for a knot with a target
+  void AdjustKnotPause(float d);  // within 0 .. 100; knot 0 of a loop passes it to the last point
+  void AdjustKnotSpeed(float d);  // within 0 .. 35, the same way
+  void SetKnotSpeed(float v);
+  // The selected point to (x, y, z) or by (dx, dy, dz): a knot carries its handles, a handle
+  // swings the opposite handle of its knot into line, keeping that one's length.
+  void SetSelectedPoint(float x, float y, float z);
+  void MoveSelectedPoint(float dx, float dy, float dz);
+  // After the selected knot: a new knot at (x, y, z) with handles 7 units either side (at the
+  // end of the track, its in-handle towards the old last knot); the new knot is selected.
+  void InsertKnot(float x, float y, float z);
+  // The selected knot and two handles go (an open track of more than 1 point, a closed one of
+  // more than 7); a loop that lost its first knot is closed again.
+  void DeleteSelectedKnot();
+  // Selects the nearest point whose pick box holds the mouse, in pixels of the viewport; -1
+  // for none. A closed track's last point is not picked.
+  void PickPoint(IDirect3DDevice8* device, float mouseX, float mouseY);
+  void EmptyTrackPass() {}
+
   BYTE useTargets = 1;  // look at a knot's target when it has one
   float speed = 0.75f;  // current speed, rewritten by every moving Advance
   float distance = 0;  // travelled into the current segment
@@ -114,6 +152,10 @@ class CamTracks {
 
  private:
   const CamTrack* Current() const;
+  CamTrack* CurrentTrack();
+  int SelectedKnot() const;
+  void SmoothHandle(CamTrack* track, int h);
+  void ShiftSelectedPoint(D3DXVECTOR3 delta, const D3DXVECTOR3* to);
 };
 
 // Arc length of segment s of a track (its 150 chords), the sums the follower walks again.

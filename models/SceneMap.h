@@ -100,6 +100,48 @@ class SceneMap {
   // and g_frustumPlanes made from them.
   void Render(IDirect3DDevice8* device);
 
+  // ---- Editing (SceneMap_edit.cpp; nothing in the saver calls these) ----
+  // The selection is selectedInstance; operations on a selection do nothing without one. An
+  // instance's start knot is point 3 x startSegment of its track; "with a track" means a
+  // track that exists in `tracks`. Angles are degrees; the camera's direction for yaw y and
+  // pitch p is (cos p cos y, sin p, cos p sin y). Instances are never appended beyond 200.
+  void ResizeSelected(float d);  // size += d; 0 or less becomes 0.05
+  // position += (dx, -dy, dz); with a track, trackOffset = start knot - position.
+  void MoveSelected(float dx, float dy, float dz);
+  // rotation = rotation x Rx(ax) x Ry(ay) x Rz(az).
+  void RotateSelected(float ax, float ay, float az);
+  // Selects the last instance whose pick box (its base position, pickRadius wide) holds the
+  // mouse, in pixels of the viewport; -1 for none. The model of a picked one becomes current.
+  void PickInstance(IDirect3DDevice8* device, float mouseX, float mouseY);
+  // trunc(|d|) steps to the next (d > 0) or previous object track, wrapping; then the ride
+  // starts at segment 0 (trackOffset stays). Nothing without an object track.
+  void StepSelectedTrack(float d);
+  // startSegment += trunc(d), wrapping over the track's segments; trackOffset follows.
+  void StepSelectedStartSegment(float d);
+  void AdjustSelectedAnimationSpeed(float d);  // += d, within 0.05 .. 15
+  void SelectNext();  // wrapping; the new selection's model becomes current
+  void SelectPrevious();
+  // A new instance of the current model 7 units in front of the camera, size 15, selected.
+  void AddInstance(float x, float y, float z, float yaw, float pitch);
+  void DuplicateSelected();  // a copy with its clock at 0, selected
+  // Later instances move down; the selection stays at its index, or moves to the new last.
+  void DeleteSelected();
+  void MoveSelectedToCamera(float x, float y, float z, float yaw, float pitch);
+  // Unbinds the selected instance's track, or binds the first object track (the first track
+  // when none is an object track) at its start; the ride starts at segment 0, not followed.
+  void ToggleSelectedTrack();
+  void BakeSelectedTrackOffset();  // position += trackOffset; trackOffset = 0
+  void ToggleSelectedFollowedOnly();
+  void NextModel();  // currentModel + 1 or - 1, wrapping over the loaded models
+  void PreviousModel();
+  void RemoveModelAnimation();  // the current model stops animating; its animation "none"
+  // Removes the current model slot (later slots move down, the vacated last one is emptied)
+  // and every instance of it; later model indices drop by one; no selection afterwards.
+  void DeleteModel();
+  // The camera pose that frames the selection: in front of it along -z, looking along +z.
+  void GetFocusPose(float* x, float* y, float* z, float* yaw, float* pitch) const;
+  void EmptyInstancePass(int32_t) {}
+
   BYTE editMode = 0;  // editor display; 0 in the saver
   int32_t currentModel = 0;
   int32_t selectedInstance = 0;
@@ -112,6 +154,10 @@ class SceneMap {
   CamTracks* tracks = nullptr;  // the tracks and the shared follower; not owned
 
  private:
+  MapInstance* Selected();
+  bool HasTrack(const MapInstance& instance) const;
+  bool StartKnot(const MapInstance& instance, D3DXVECTOR3* knot) const;
+  void FollowStartKnot(MapInstance* instance);
   bool Riding(const MapInstance& instance) const;
   D3DXVECTOR3 DrawnPosition(const MapInstance& instance) const;
   void Ride(MapInstance& instance, float dt);

@@ -1,11 +1,13 @@
 // The archive reader's internal state and operations, shared by its files (MediaArchive.cpp,
-// Crc32.cpp, Rar20Cipher.cpp, RarDecompressor.cpp). Not for use outside resources/.
+// ArchiveIndex.cpp, Crc32.cpp, Rar20Cipher.cpp, RarDecompressor.cpp). Not for use outside
+// resources/.
 //
 // All state is file-scope: one extraction runs at a time, and the decompression state of one
 // entry is what an entry continuing it (file flag 0x0010) picks up within the same walk.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "MediaArchive.h"
 
@@ -70,7 +72,7 @@ struct ReaderState {
   uint8_t encryptionVersion = 0;  // 20: packed data is decrypted as it is read
   uint32_t packedRemaining = 0;
   int64_t unpackedRemaining = 0;  // counted down by the decompressor
-  uint8_t* window = nullptr;      // kWindowSize bytes for the duration of one call
+  uint8_t* window = nullptr;      // the decompressor's kWindowSize bytes, kept for the process
 };
 
 extern ReaderState g_reader;
@@ -81,9 +83,15 @@ int ArchiveCheckMarker();
 uint32_t ArchiveParseHeader(uint8_t type);
 int ArchiveReadNextBlock();
 int ArchiveExtractNamed();
-int ArchiveNamesDiffer(const char* wanted, const char* stored);
-void UppercaseInPlace(char* text);
+bool SeekTo(uint64_t offset);
 int ArchiveCopyStored();
+
+// The index of g_reader.stream, made by one walk when the stream has none for its bytes.
+const ArchiveIndex* IndexOfCurrentStream();
+// The entry the wanted name matches first (letter case and '\' or '/' aside), or -1.
+int32_t FindIndexedEntry(const ArchiveIndex& index, const char* wanted);
+// Moves to the start of indexed entry `entry` and reads its header as the walk did.
+int ReadIndexedEntry(const ArchiveIndex& index, uint32_t entry);
 
 // Reads up to `count` packed bytes of the current entry into `destination`, decrypting whole
 // 16-byte blocks when the entry is encrypted; returns the bytes read.
@@ -104,3 +112,18 @@ void Rar20WipeKeys();
 int Rar20Decompress(uint8_t* window, bool resetState);
 
 }  // namespace archive
+
+struct ArchiveIndex {
+  struct Entry {
+    uint32_t blockStart;  // the entry's header
+    uint32_t nameLength;  // its name's bytes behind the 32-byte header image, cut at 259 and at a NUL
+  };
+  const uint8_t* data;           // the bytes walked; the index serves a stream over them only
+  uint32_t size;
+  uint64_t id;                   // unique within the process
+  bool readable;                 // the marker test passed
+  uint16_t mainFlags;            // of the main header read (0 without one)
+  std::vector<Entry> entries;    // every file entry the walk reaches, in archive order
+  std::vector<uint32_t> byName;  // open hash table of entry numbers + 1 by folded name; 0: free
+  uint32_t endPosition;          // where the walk left the stream
+};

@@ -1,5 +1,6 @@
-// Media archive access: the resource as a stream, the RAR 2.0 block walk, name matching and
-// the stored copy. Compressed entries go to RarDecompressor.cpp.
+// Media archive access: the resource as a stream, the RAR 2.0 block walk, extraction through
+// the stream's index (ArchiveIndex.cpp) and the stored copy. Compressed entries go to
+// RarDecompressor.cpp.
 //
 // Every size and offset read from an archive is checked against the stream: a corrupt or cut
 // archive gives 0, never a read past its data.
@@ -7,13 +8,20 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
+#include <memory>
+#include <vector>
 
 #include "ArchiveInternal.h"
 
 namespace archive {
 
-ReaderState g_reader;
+namespace {
+// The decompressor's window, kept for the life of the process: the decoder never reads a byte
+// of it that the entries of the current walk have not written, so it needs no clearing.
+alignas(64) uint8_t g_window[kWindowSize];
+}  // namespace
+
+ReaderState g_reader{.window = g_window};
 
 namespace {
 
@@ -79,34 +87,42 @@ int UnpackCurrentEntry(bool& decompressedBefore) {
   return ok;
 }
 
+// The wanted entry's buffer (a folder's too: the caller frees a real pointer); false when its
+// size is implausible or memory runs out.
+bool AllocateOutput() {
+  if (!UnpackedSizePlausible()) return false;
+  g_reader.output = static_cast<uint8_t*>(std::malloc(g_reader.file.unpSize ? g_reader.file.unpSize : 1));
+  *g_reader.outSize = 0;
+  return g_reader.output != nullptr;
+}
+
 bool OutputMatchesCRC() {
   const FileHeader& f = g_reader.file;
   if (*g_reader.outSize != f.unpSize) return false;  // a short output never passes
   return ~Crc32Update(0xFFFFFFFFu, g_reader.output, f.unpSize) == f.fileCRC;
 }
 
-// Moves the stream to `offset`; false when it lies beyond the stream.
-bool SeekTo(uint64_t offset) {
-  if (offset > g_reader.stream->size) return false;
-  g_reader.stream->position = uint32_t(offset);
-  return true;
-}
-
-// Marker, main header and the window: the start of every walk. Returns 0 on failure.
-int BeginWalk() {
-  g_reader.stream->position = 0;
-  if (!ArchiveCheckMarker()) return 0;
-  g_reader.window = static_cast<uint8_t*>(std::malloc(kWindowSize));
-  if (g_reader.window == nullptr) return 0;
-  if (!SeekTo(uint64_t(g_reader.stream->position) + g_reader.main.headSize - kMainHeaderSize)) return 0;
-  return 1;
-}
-
 void EndWalk() {
-  std::free(g_reader.window);
-  g_reader.window = nullptr;
   WipePassword();
   Rar20WipeKeys();
+}
+
+// Where the walk over a solid archive stood after its last successful extraction, so that the
+// next extraction of a later entry of the same index goes on from there instead of decoding
+// every entry before it again. It holds only while the decoder keeps that state, so every
+// extraction clears it first; it is never kept across an encrypted entry, whose decoding
+// depended on the password of its call.
+struct SolidProgress {
+  uint64_t indexId = 0;  // 0: none
+  uint32_t nextEntry = 0;
+  bool decompressedBefore = false;
+};
+SolidProgress g_solidProgress;
+
+void EnsureCrcTable() {
+  static bool built = false;
+  if (!built) Crc32InitTable();
+  built = true;
 }
 
 }  // namespace
@@ -171,42 +187,25 @@ int ArchiveReadNextBlock() {
   return int(read);
 }
 
-void UppercaseInPlace(char* text) {
-  for (; *text != '\0'; ++text) {
-    if (*text >= 'a' && *text <= 'z') *text = char(*text - 'a' + 'A');
-  }
-}
-
-int ArchiveNamesDiffer(const char* wanted, const char* stored) {
-  constexpr size_t kWork = 512;
-  char a[kWork + 1];
-  char b[kWork + 1];
-  std::strncpy(a, wanted, kWork);
-  std::strncpy(b, stored, kWork);
-  a[kWork] = b[kWork] = '\0';
-  for (char* name : {a, b}) {
-    for (char* p = name; *p != '\0'; ++p) {
-      if (*p == '\\' || *p == '/') *p = '_';
-    }
-    UppercaseInPlace(name);
-  }
-  return std::strcmp(a, b) != 0;
-}
-
 int ArchiveCopyStored() {
-  // Staged through the window so that decryption, which works on whole 16-byte blocks, never
-  // writes past the output buffer when the entry's last block runs beyond its unpacked size.
   const uint32_t unpSize = g_reader.file.unpSize;
+  if (g_reader.encryptionVersion == 0) {
+    *g_reader.outSize = DecompressorReadInput(g_reader.output, unpSize);
+    return 1;  // a short copy is caught by the CRC check
+  }
+  // Staged, so that decryption, which works on whole 16-byte blocks, never writes past the
+  // output buffer when the entry's last block runs beyond its unpacked size.
+  uint8_t staging[16384];
   *g_reader.outSize = 0;
   while (*g_reader.outSize < unpSize) {
-    uint32_t got = DecompressorReadInput(g_reader.window, kWindowSize);
+    uint32_t got = DecompressorReadInput(staging, sizeof staging);
     if (got == 0) break;
     uint32_t take = unpSize - *g_reader.outSize;
     if (got < take) take = got;
-    std::memcpy(g_reader.output + *g_reader.outSize, g_reader.window, take);
+    std::memcpy(g_reader.output + *g_reader.outSize, staging, take);
     *g_reader.outSize += take;
   }
-  return 1;  // a short copy is caught by the CRC check
+  return 1;
 }
 
 uint32_t DecompressorReadInput(uint8_t* destination, uint32_t count) {
@@ -224,34 +223,42 @@ uint32_t DecompressorReadInput(uint8_t* destination, uint32_t count) {
   return got;
 }
 
+// Finds the wanted entry through the stream's index and unpacks it; in a solid archive every
+// entry before it is unpacked too (its output discarded), from the first one or from where the
+// last extraction of this archive stopped.
 int ArchiveExtractNamed() {
   g_reader.found = false;
-  if (!BeginWalk()) {
+  const SolidProgress progress = g_solidProgress;
+  g_solidProgress = {};
+  const ArchiveIndex& index = *IndexOfCurrentStream();
+  const int32_t wanted = index.readable ? FindIndexedEntry(index, g_reader.wantedName) : -1;
+  if (wanted < 0) {
+    g_reader.stream->position = index.endPosition;
     EndWalk();
     return 0;
   }
-  const bool solid = (g_reader.main.flags & kMainSolid) != 0;
+  const bool solid = (index.mainFlags & kMainSolid) != 0;
+  uint32_t entry = solid ? 0 : uint32_t(wanted);
   bool decompressedBefore = false;
+  if (solid && progress.indexId == index.id && progress.nextEntry <= uint32_t(wanted)) {
+    entry = progress.nextEntry;
+    decompressedBefore = progress.decompressedBefore;
+  }
+  bool encryptedSeen = false;
   int result = 0;
-  for (;;) {
-    if (ArchiveReadNextBlock() <= 0 || g_reader.lastBlockType == kEndOfWalkType) break;
-    g_reader.found = ArchiveNamesDiffer(g_reader.wantedName, g_reader.name) == 0;
-    if (g_reader.found) {
-      if (!UnpackedSizePlausible()) break;
-      g_reader.output = static_cast<uint8_t*>(std::malloc(g_reader.file.unpSize ? g_reader.file.unpSize : 1));
-      *g_reader.outSize = 0;
-      if (g_reader.output == nullptr) break;
-    }
-    if (solid || g_reader.found) {
-      if (!UnpackCurrentEntry(decompressedBefore)) break;
-      if (g_reader.output != nullptr && !OutputMatchesCRC()) break;
-    }
+  for (;; ++entry) {
+    if (ReadIndexedEntry(index, entry) <= 0) break;  // read once before: only changed bytes fail
+    g_reader.found = entry == uint32_t(wanted);
+    encryptedSeen = encryptedSeen || (g_reader.file.flags & kFileEncrypted) != 0;
+    if (g_reader.found && !AllocateOutput()) break;
+    if (!UnpackCurrentEntry(decompressedBefore)) break;
+    if (g_reader.output != nullptr && !OutputMatchesCRC()) break;
     if (g_reader.found) {
       result = 1;
       break;
     }
-    if (!SeekTo(g_reader.nextBlock)) break;
   }
+  if (result == 1 && solid && !encryptedSeen) g_solidProgress = {index.id, uint32_t(wanted) + 1, decompressedBefore};
   g_reader.found = false;
   EndWalk();
   return result;
@@ -260,6 +267,48 @@ int ArchiveExtractNamed() {
 }  // namespace archive
 
 using archive::g_reader;
+
+namespace {
+
+// A list node for the entry just read; null when memory runs out.
+ArchiveFileInfo* NewFileInfo() {
+  auto* node = static_cast<ArchiveFileInfo*>(std::calloc(1, sizeof(ArchiveFileInfo)));
+  if (node == nullptr) return nullptr;
+  node->name = strdup(g_reader.name);
+  if (node->name == nullptr) {
+    std::free(node);
+    return nullptr;
+  }
+  const archive::FileHeader& f = g_reader.file;
+  node->nameSize = f.nameSize;
+  node->packSize = f.packSize;
+  node->unpSize = f.unpSize;
+  node->hostOS = f.hostOS;
+  node->fileCRC = f.fileCRC;
+  node->fileTime = f.fileTime;
+  node->unpVer = f.unpVer;
+  node->method = f.method;
+  node->attributes = f.attributes;
+  return node;
+}
+
+// The indexes of the resources loaded so far. The program image never changes, so one walk of
+// an archive's headers serves every stream loaded from it, however many streams callers make.
+std::vector<std::shared_ptr<const ArchiveIndex>> g_resourceIndexes;
+
+void AttachResourceIndex(MemoryStream* stream) {
+  for (const std::shared_ptr<const ArchiveIndex>& index : g_resourceIndexes) {
+    if (index->data == stream->data && index->size == stream->size) {
+      stream->index = index;
+      return;
+    }
+  }
+  g_reader.stream = stream;
+  archive::IndexOfCurrentStream();
+  g_resourceIndexes.push_back(stream->index);
+}
+
+}  // namespace
 
 void LoadMediaArchive(MemoryStream* stream, int resourceId) {
   *stream = {nullptr, 0, 0};
@@ -270,6 +319,7 @@ void LoadMediaArchive(MemoryStream* stream, int resourceId) {
   if (loaded == nullptr) return;
   stream->size = SizeofResource(module, resource);
   stream->data = static_cast<const uint8_t*>(LockResource(loaded));
+  if (stream->data != nullptr) AttachResourceIndex(stream);
 }
 
 int ArchiveExtractFile(uint8_t** outData, uint32_t* outSize, const char* entryPath, MemoryStream* stream,
@@ -280,7 +330,7 @@ int ArchiveExtractFile(uint8_t** outData, uint32_t* outSize, const char* entryPa
   // A longer path cannot name a stored entry (names are cut at 259 bytes) and must not be cut
   // into one that matches.
   if (strnlen(entryPath, archive::kNameCapacity) >= archive::kNameCapacity) return 0;
-  Crc32InitTable();
+  archive::EnsureCrcTable();
   std::strcpy(g_reader.wantedName, entryPath);
   g_reader.stream = stream;
   if (password != nullptr) {
@@ -303,39 +353,20 @@ int ArchiveExtractFile(uint8_t** outData, uint32_t* outSize, const char* entryPa
 
 int ArchiveListFiles(MemoryStream* stream, ArchiveFileInfo** list) {
   if (stream == nullptr || list == nullptr) return 0;
-  Crc32InitTable();
   g_reader.stream = stream;
-  if (!archive::BeginWalk()) {
-    archive::EndWalk();
-    return 0;
-  }
+  const ArchiveIndex& index = *archive::IndexOfCurrentStream();
+  if (!index.readable) return 0;
   ArchiveFileInfo* first = nullptr;
   ArchiveFileInfo** tail = &first;
   int count = 0;
-  while (archive::ArchiveReadNextBlock() > 0 && g_reader.lastBlockType != archive::kEndOfWalkType) {
-    auto* node = static_cast<ArchiveFileInfo*>(std::calloc(1, sizeof(ArchiveFileInfo)));
+  for (uint32_t n = 0; n < index.entries.size() && archive::ReadIndexedEntry(index, n) > 0; ++n) {
+    ArchiveFileInfo* node = NewFileInfo();
     if (node == nullptr) break;
-    node->name = strdup(g_reader.name);
-    if (node->name == nullptr) {
-      std::free(node);
-      break;
-    }
-    const archive::FileHeader& f = g_reader.file;
-    node->nameSize = f.nameSize;
-    node->packSize = f.packSize;
-    node->unpSize = f.unpSize;
-    node->hostOS = f.hostOS;
-    node->fileCRC = f.fileCRC;
-    node->fileTime = f.fileTime;
-    node->unpVer = f.unpVer;
-    node->method = f.method;
-    node->attributes = f.attributes;
     *tail = node;
     tail = &node->next;
     ++count;
-    if (!archive::SeekTo(g_reader.nextBlock)) break;
   }
-  archive::EndWalk();
+  stream->position = index.endPosition;
   *list = first;
   return count;
 }

@@ -5,12 +5,21 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+
+// Where the entries of an archive lie, found by one walk over its headers (the reader's own).
+struct ArchiveIndex;
 
 // A resource viewed as a stream. `data` points into the program image: never copied, never freed.
 struct MemoryStream {
   const uint8_t* data;
   uint32_t size;
   uint32_t position;
+  // Made by the first extraction or listing, so that later calls on the stream need no walk of
+  // the headers; shared by copies of the stream and freed with the last of them. It describes
+  // the bytes under `data` at that time: they must not change while the stream is in use (a
+  // stream given other `data` or `size` gets a new index).
+  std::shared_ptr<const ArchiveIndex> index = nullptr;
 };
 
 // One entry of ArchiveListFiles' list; the node owns its malloc'ed name.
@@ -29,7 +38,8 @@ struct ArchiveFileInfo {
 };
 
 // Fills `stream` from the "MediaData" resource `resourceId` of the running program; a missing
-// resource leaves {null, 0, 0}, on which every extraction fails.
+// resource leaves {null, 0, 0}, on which every extraction fails. Every stream of one resource
+// shares its index, made by the first load in the process.
 void LoadMediaArchive(MemoryStream* stream, int resourceId);
 
 // Extracts the entry `entryPath` ('\' or '/', any letter case, at most 259 characters; a

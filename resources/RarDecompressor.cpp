@@ -6,6 +6,7 @@
 // previous one (file flag 0x0010) goes on with its window, distances and tables. Input that
 // runs out before the entry is complete, or a table set that cannot be decoded, ends the entry
 // as failed: decoding never runs on past its packed data.
+#include <algorithm>
 #include <cstring>
 
 #include "ArchiveInternal.h"
@@ -31,8 +32,6 @@ constexpr int kLzLengths = rar20::kTableSetSize;   // 374
 constexpr int kAllLengths = 4 * kAudioSymbols;     // 1028
 constexpr int kMaxSymbols = kMainSymbols;
 
-constexpr int kFastBits = 11;  // codes up to this length decode with one table look-up
-
 using rar20::kDistanceBase;
 using rar20::kDistanceBits;
 using rar20::kLengthBase;
@@ -40,14 +39,24 @@ using rar20::kLengthBits;
 using rar20::kShortBase;
 using rar20::kShortBits;
 
-// Canonical code of up to 298 symbols, lengths 1 to 15.
+#define ARCHIVE_HOT inline __attribute__((always_inline))
+
+// Canonical code of up to 298 symbols, lengths 1 to 15. Codes of up to FastBits bits decode
+// with one look-up; the size is a trade between building the table for each table set (every
+// few kilobytes of output in typical data) and decoding the longer codes.
+template <int FastBits>
 struct HuffmanTable {
+  static constexpr int kFastBits = FastBits;
   int codeCount;
   uint32_t limits[16];      // left-aligned 16-bit upper bound of the codes of each length
   uint32_t firstIndex[16];  // where the symbols of each length start in `symbols`
   uint16_t symbols[kMaxSymbols];
-  uint16_t fast[1 << kFastBits];  // (symbol << 4) | length for codes of <= kFastBits; 0: longer
+  uint16_t fast[1 << FastBits];  // (symbol << 4) | length for codes of <= FastBits; 0: longer
 };
+using MainTable = HuffmanTable<11>;
+using DistanceTable = HuffmanTable<9>;
+using SmallTable = HuffmanTable<8>;  // repeat lengths and the pre-code
+using AudioTable = HuffmanTable<10>;
 
 struct AudioChannel {
   int coefficients[5];
@@ -70,7 +79,13 @@ struct DecoderState {
   uint32_t validEnd;
   uint8_t* window;
   uint32_t writePos, flushPos;
-  HuffmanTable mainCode, distanceCode, repeatCode, preCode, audioCode[4];
+  // The ring has been written all the way round since the last fresh start. Until then only
+  // the bytes before writePos are this run's; the rest reads as zeros, as if cleared.
+  bool wrapped;
+  MainTable mainCode;
+  DistanceTable distanceCode;
+  SmallTable repeatCode, preCode;
+  AudioTable audioCode[4];
   uint8_t lengths[kAllLengths];
   uint8_t previousLengths[kAllLengths];
   uint32_t distances[4];
@@ -163,26 +178,27 @@ void DecompressorFillBuffer(bool firstFill) {
 
 // --- Huffman codes. ---
 
-// Each code of length L <= kFastBits owns a run of 2^(kFastBits - L) prefixes. The runs of
+// Each code of length L <= FastBits owns a run of 2^(FastBits - L) prefixes. The runs of
 // length L start at limits[L - 1] (a multiple of the run size) and end at limits[L]; a limit
 // clipped to 0xFFFF stands for the end of the 16-bit range.
-void BuildFastTable(HuffmanTable& t) {
-  constexpr uint32_t kShift = 16 - kFastBits;
-  constexpr uint32_t kEntries = 1u << kFastBits;
+template <int FastBits>
+void BuildFastTable(HuffmanTable<FastBits>& t) {
+  constexpr uint32_t kShift = 16 - FastBits;
+  constexpr uint32_t kEntries = 1u << FastBits;
   uint32_t prefix = 0;
-  for (uint32_t length = 1; length <= uint32_t(kFastBits) && prefix < kEntries; ++length) {
+  for (uint32_t length = 1; length <= uint32_t(FastBits) && prefix < kEntries; ++length) {
     uint32_t end = t.limits[length] >= 0xFFFF ? kEntries : t.limits[length] >> kShift;
-    uint32_t run = 1u << (kFastBits - length);
+    uint32_t run = 1u << (FastBits - length);
     for (uint32_t index = t.firstIndex[length]; prefix < end; ++index, prefix += run) {
       uint16_t symbol = index < uint32_t(t.codeCount) ? t.symbols[index] : t.symbols[0];
-      uint16_t entry = uint16_t(symbol << 4 | length);
-      for (uint32_t k = 0; k < run; ++k) t.fast[prefix + k] = entry;
+      std::fill_n(t.fast + prefix, run, uint16_t(symbol << 4 | length));
     }
   }
-  for (; prefix < kEntries; ++prefix) t.fast[prefix] = 0;
+  std::fill(t.fast + prefix, t.fast + kEntries, uint16_t(0));
 }
 
-void BuildHuffmanTable(const uint8_t* lengths, HuffmanTable& t, int symbolCount) {
+template <int FastBits>
+void BuildHuffmanTable(const uint8_t* lengths, HuffmanTable<FastBits>& t, int symbolCount) {
   uint32_t count[16] = {};
   for (int i = 0; i < symbolCount; ++i) ++count[lengths[i] & 15];
   count[0] = 0;
@@ -207,20 +223,23 @@ void BuildHuffmanTable(const uint8_t* lengths, HuffmanTable& t, int symbolCount)
   BuildFastTable(t);
 }
 
-template <typename Reader>
-inline int DecodeHuffmanSymbol(Reader& c, const HuffmanTable& t) {
-  uint32_t b = PeekBits16(c) & 0xFFFE;
-  uint32_t entry = t.fast[b >> (16 - kFastBits)];
-  if (entry != 0) {
-    ConsumeBits(c, entry & 15);
-    return int(entry >> 4);
-  }
-  uint32_t length = kFastBits + 1;
+// A code longer than the fast table's: (symbol << 4) | length for the 16 bits `b` (lowest clear).
+template <int FastBits>
+uint32_t DecodeLongCode(const HuffmanTable<FastBits>& t, uint32_t b) {
+  uint32_t length = FastBits + 1;
   while (length < 15 && b >= t.limits[length]) ++length;
-  ConsumeBits(c, length);
   uint32_t index = t.firstIndex[length] + ((b - t.limits[length - 1]) >> (16 - length));
   if (index >= uint32_t(t.codeCount)) index = 0;
-  return t.symbols[index];
+  return uint32_t(t.symbols[index]) << 4 | length;
+}
+
+template <typename Reader, int FastBits>
+ARCHIVE_HOT int DecodeHuffmanSymbol(Reader& c, const HuffmanTable<FastBits>& t) {
+  uint32_t b = PeekBits16(c) & 0xFFFE;
+  uint32_t entry = t.fast[b >> (16 - FastBits)];
+  if (entry == 0) [[unlikely]] entry = DecodeLongCode(t, b);
+  ConsumeBits(c, entry & 15);
+  return int(entry >> 4);
 }
 
 // --- Table sets. ---
@@ -349,55 +368,158 @@ void Flush() {
   g_dec.flushPos = g_dec.writePos;
 }
 
+// Fewer than kFlushDistance bytes (but some) lie between the write and the flush position.
+ARCHIVE_HOT bool FlushDue(uint32_t writePos, uint32_t flushPos) {
+  return ((flushPos - writePos) & kWindowMask) - 1 < kFlushDistance - 1;
+}
+
+// The write position from which the loop must look at the window again: the window's end, or
+// where the write position comes within kFlushDistance of the flush position. A symbol writes
+// at most 260 bytes, less than that distance, so it can never step over the place.
+ARCHIVE_HOT uint32_t NextWindowCheck(uint32_t writePos, uint32_t flushPos) {
+  if (writePos >= kWindowSize || FlushDue(writePos, flushPos)) return 0;
+  const uint32_t toFlushZone = (flushPos - (kFlushDistance - 1) - writePos) & kWindowMask;
+  return toFlushZone < kWindowSize - writePos ? writePos + toFlushZone : kWindowSize;
+}
+
+// The same, or earlier where the entry's bytes are all out: `endPos` is the write position of
+// the entry's last byte, counted on past the window's end.
+ARCHIVE_HOT uint32_t NextCheck(uint32_t writePos, uint32_t flushPos, int64_t endPos) {
+  const uint32_t windowCheck = NextWindowCheck(writePos, flushPos);
+  const int64_t pastEnd = endPos + 1;
+  if (pastEnd >= windowCheck) return windowCheck;
+  return pastEnd > 0 ? uint32_t(pastEnd) : 0;
+}
+
 // The decode loop's working copy of the hot state: kept in locals, since stores into the window
 // could alias the file-scope state. Written back around the rare calls that use the state.
+// The count of the entry's bytes still to come is kept as the position of its last byte, so
+// that writing needs no counting: the bytes remaining are endPos - writePos + 1.
 struct LoopState {
   BitBuffer in;
-  uint32_t writePos;
-  int64_t remaining;
+  uint8_t* window;
+  uint32_t writePos;  // may pass kWindowSize after a write; ServiceWindow brings it back
+  uint32_t flushPos;
+  uint32_t checkAt;     // a write position from which the ring must wrap or be flushed, or the entry is out
+  uint32_t inputLimit;  // consumed bits past which the input needs a refill or has run out
+  int64_t endPos;
+  bool wrapped;
+  bool audio;
 
-  void Load() {
+  // The decoder's count: bytes remaining minus one, negative once the entry is out.
+  ARCHIVE_HOT int64_t Remaining() const { return endPos - int64_t(writePos); }
+
+  ARCHIVE_HOT void Load() {
     in.Start(g_dec.in);
+    window = g_dec.window;
     writePos = g_dec.writePos;
-    remaining = g_reader.unpackedRemaining;
+    flushPos = g_dec.flushPos;
+    endPos = int64_t(writePos) + g_reader.unpackedRemaining;
+    checkAt = NextCheck(writePos, flushPos, endPos);
+    const uint32_t refillAt = kRefillMain * 8 + 7;
+    inputLimit = g_dec.validEnd * 8 < refillAt ? g_dec.validEnd * 8 : refillAt;
+    wrapped = g_dec.wrapped;
+    audio = g_dec.audio;
   }
-  void Save() const {
+  ARCHIVE_HOT void Save() const {
     g_dec.in = in.Cursor();
     g_dec.writePos = writePos;
-    g_reader.unpackedRemaining = remaining;
+    g_reader.unpackedRemaining = Remaining();
+    g_dec.wrapped = wrapped;
   }
 };
 
+ARCHIVE_HOT void WrapWritePosition(LoopState& st) {
+  if (st.writePos >= kWindowSize) {
+    st.writePos -= kWindowSize;
+    st.endPos -= kWindowSize;
+    st.wrapped = true;
+  }
+}
+
+// At the check position: wraps the write position at the window's end and flushes when the
+// flush position is near; false once the entry's bytes are all out.
+bool ServiceWindow(LoopState& st) {
+  WrapWritePosition(st);
+  if (st.Remaining() < 0) return false;
+  if (FlushDue(st.writePos, st.flushPos)) {
+    st.Save();
+    Flush();
+    st.Load();
+  }
+  st.checkAt = NextCheck(st.writePos, st.flushPos, st.endPos);
+  return true;
+}
+
+// Where a copy that runs byte by byte leaves the write position.
+struct CopyEnd {
+  uint32_t writePos;
+  bool wrapped;
+};
+
+// A copy whose source lies (in part) before the first byte of this run, or that crosses the
+// ring's end: byte by byte, bytes never written in this run reading as zeros. The write
+// position runs on past the window's end; the loop brings it back.
+CopyEnd CopyMatchSlowly(uint8_t* window, uint32_t write, bool wrapped, uint32_t length, uint32_t distance) {
+  for (const uint32_t end = write + length; write < end; ++write) {
+    if (write == kWindowSize) wrapped = true;
+    const bool unwritten = !wrapped && (distance == 0 || distance > write);
+    window[write & kWindowMask] = unwritten ? 0 : window[(write - distance) & kWindowMask];
+  }
+  return {write, wrapped};
+}
+
+// Copies within the ring without crossing its end, as a forward byte copy would. Where source
+// and destination are at least eight bytes apart, in pieces that may overlap one another but
+// each read only bytes that are final already: every read lies before the destination or in
+// what this copy has written, or ahead of everything it writes.
+ARCHIVE_HOT void CopyWithin(uint8_t* window, uint32_t write, uint32_t source, uint32_t length) {
+  uint8_t* d = window + write;
+  const uint8_t* s = window + source;
+  if (source + 8 <= write || source >= write + 8) [[likely]] {
+    if (length >= 8) {
+      for (uint32_t i = 0; i + 8 < length; i += 8) std::memcpy(d + i, s + i, 8);
+      std::memcpy(d + length - 8, s + length - 8, 8);
+    } else if (length >= 4) {
+      std::memcpy(d, s, 4);
+      std::memcpy(d + length - 4, s + length - 4, 4);
+    } else if (length >= 2) {
+      std::memcpy(d, s, 2);
+      std::memcpy(d + length - 2, s + length - 2, 2);
+    } else if (length == 1) {
+      d[0] = s[0];
+    }
+    return;
+  }
+  if (source + 1 == write) {  // a run of one byte
+    std::memset(d, *s, length);
+    return;
+  }
+  for (uint32_t i = 0; i < length; ++i) d[i] = s[i];
+}
+
 // Copies `length` bytes from `distance` back, byte by byte in effect, so that overlapping
 // copies repeat the pattern; positions wrap at the window's end.
-inline void CopyMatch(LoopState& st, uint32_t length, uint32_t distance) {
+ARCHIVE_HOT void CopyMatch(LoopState& st, uint32_t length, uint32_t distance) {
   g_dec.distances[g_dec.distanceCounter & 3] = distance;
   ++g_dec.distanceCounter;
   g_dec.lastDistance = distance;
   g_dec.lastLength = length;
-  st.remaining -= length;
-  uint8_t* window = g_dec.window;
-  uint32_t write = st.writePos;
-  uint32_t source = (write - distance) & kWindowMask;
-  if (source + length <= kWindowSize && write + length <= kWindowSize) {
-    uint8_t* d = window + write;
-    const uint8_t* s = window + source;
-    if (source + length <= write || write + length <= source) {  // apart, also past a wrap
-      std::memcpy(d, s, length);
-    } else {
-      for (uint32_t i = 0; i < length; ++i) d[i] = s[i];
-    }
-    st.writePos = (write + length) & kWindowMask;
+  const uint32_t write = st.writePos;
+  const uint32_t source = (write - distance) & kWindowMask;
+  // Until the ring has wrapped, a source at or ahead of the write position was never written.
+  const bool fromStart = !st.wrapped && distance - 1 >= write;
+  if (!fromStart && source + length <= kWindowSize && write + length <= kWindowSize) [[likely]] {
+    CopyWithin(st.window, write, source, length);
+    st.writePos = write + length;
     return;
   }
-  for (uint32_t i = 0; i < length; ++i) {
-    window[write] = window[(write - distance) & kWindowMask];
-    write = (write + 1) & kWindowMask;
-  }
-  st.writePos = write;
+  CopyEnd end = CopyMatchSlowly(st.window, write, st.wrapped, length, distance);
+  st.writePos = end.writePos;
+  st.wrapped = end.wrapped;
 }
 
-inline void DecodeLongMatch(LoopState& st, int symbol) {
+ARCHIVE_HOT void DecodeLongMatch(LoopState& st, int symbol) {
   int i = symbol - 270;
   uint32_t length = kLengthBase[i] + 3 + ReadBits(st.in, kLengthBits[i]);
   int d = DecodeHuffmanSymbol(st.in, g_dec.distanceCode);
@@ -407,7 +529,7 @@ inline void DecodeLongMatch(LoopState& st, int symbol) {
   CopyMatch(st, length, distance);
 }
 
-inline void DecodeRepeatMatch(LoopState& st, int symbol) {
+ARCHIVE_HOT void DecodeRepeatMatch(LoopState& st, int symbol) {
   uint32_t back = uint32_t(symbol - 256);
   uint32_t distance = g_dec.distances[(g_dec.distanceCounter - back) & 3];
   int r = DecodeHuffmanSymbol(st.in, g_dec.repeatCode);
@@ -418,7 +540,7 @@ inline void DecodeRepeatMatch(LoopState& st, int symbol) {
   CopyMatch(st, length, distance);
 }
 
-inline void DecodeShortMatch(LoopState& st, int symbol) {
+ARCHIVE_HOT void DecodeShortMatch(LoopState& st, int symbol) {
   int i = symbol - 261;
   CopyMatch(st, 2, kShortBase[i] + 1 + ReadBits(st.in, kShortBits[i]));
 }
@@ -439,35 +561,63 @@ void DecompressorReset(bool continues) {
   g_dec.distanceCounter = 0;
   g_dec.lastDistance = 0;
   g_dec.lastLength = 0;
-  std::memset(g_dec.window, 0, kWindowSize);
+  g_dec.wrapped = false;  // instead of clearing the window: see CopyMatch
   std::memset(g_dec.previousLengths, 0, sizeof g_dec.previousLengths);
   std::memset(g_dec.lengths, 0, sizeof g_dec.lengths);
   g_dec.writePos = 0;
   g_dec.flushPos = 0;
 }
 
-void DecodeAudioSymbol() {
-  int symbol = DecodeHuffmanSymbol(g_dec.in, g_dec.audioCode[g_dec.currentChannel]);
-  if (symbol == 256) {
-    DecompressorReadCodeLengths();
-    return;
+// The multimedia tables' loop, on the file-scope state (a byte per symbol; rare in media):
+// the same steps as the LZ loop, until the entry is out, the input fails or LZ tables follow.
+bool DecodeAudioRun() {
+  while (g_reader.unpackedRemaining >= 0 && g_dec.audio) {
+    if (g_dec.writePos >= kWindowSize) {
+      g_dec.writePos -= kWindowSize;
+      g_dec.wrapped = true;
+    }
+    if (g_dec.in.pos > kRefillMain) DecompressorFillBuffer(false);
+    if (InputExhausted(g_dec.in)) return false;
+    if (FlushDue(g_dec.writePos, g_dec.flushPos)) Flush();
+    int symbol = DecodeHuffmanSymbol(g_dec.in, g_dec.audioCode[g_dec.currentChannel]);
+    if (symbol == 256) {
+      DecompressorReadCodeLengths();
+      if (g_dec.corrupt) return false;
+      continue;
+    }
+    g_dec.window[g_dec.writePos++] = AudioDeltaDecode(symbol);
+    if (++g_dec.currentChannel == g_dec.channelCount) g_dec.currentChannel = 0;
+    --g_reader.unpackedRemaining;
   }
-  g_dec.window[g_dec.writePos++] = AudioDeltaDecode(symbol);
-  if (++g_dec.currentChannel == g_dec.channelCount) g_dec.currentChannel = 0;
-  --g_reader.unpackedRemaining;
+  return true;
 }
 
-inline void DecodeLzSymbol(LoopState& st) {
+// The literals that follow, as long as their codes are in the fast table and their bits in the
+// buffer, and nothing is due at the write position: runs of text then take one trip round the
+// loop. Bits read past the input's end are noticed at the loop's next check, as always.
+ARCHIVE_HOT void TakeFastLiterals(LoopState& st) {
+  constexpr int kBits = MainTable::kFastBits;
+  while (st.in.count >= uint32_t(kBits) && st.writePos < st.checkAt) {
+    const uint32_t entry = g_dec.mainCode.fast[st.in.bits >> (64 - kBits)];
+    if (entry - 1 >= (256 << 4) - 1) return;  // not a literal, or a longer code
+    ConsumeBits(st.in, entry & 15);
+    st.window[st.writePos++] = uint8_t(entry >> 4);
+  }
+}
+
+// One symbol of the LZ tables; false when it was a switch to a new table set.
+ARCHIVE_HOT bool DecodeLzSymbol(LoopState& st) {
   int symbol = DecodeHuffmanSymbol(st.in, g_dec.mainCode);
   if (symbol < 256) {
-    g_dec.window[st.writePos++] = uint8_t(symbol);
-    --st.remaining;
+    st.window[st.writePos++] = uint8_t(symbol);
+    TakeFastLiterals(st);
   } else if (symbol >= 270) {
     DecodeLongMatch(st, symbol);
   } else if (symbol == 269) {
     st.Save();
     DecompressorReadCodeLengths();
     st.Load();
+    return false;
   } else if (symbol == 256) {
     CopyMatch(st, g_dec.lastLength, g_dec.lastDistance);
   } else if (symbol < 261) {
@@ -475,39 +625,54 @@ inline void DecodeLzSymbol(LoopState& st) {
   } else {
     DecodeShortMatch(st, symbol);
   }
+  return true;
+}
+
+// Refills the input buffer when the cursor nears its end; false once bits beyond the valid
+// input have been consumed, which fails the entry.
+bool ServiceInput(LoopState& st) {
+  if (st.in.ConsumedBits() > kRefillMain * 8 + 7) {
+    st.Save();
+    DecompressorFillBuffer(false);
+    st.Load();
+  }
+  return !InputExhausted(st.in);
+}
+
+// The LZ tables' loop, until the entry is out, the input fails (false) or audio tables follow.
+ARCHIVE_HOT bool DecodeLzRun(LoopState& st) {
+  for (;;) {
+    if (st.writePos >= st.checkAt) [[unlikely]] {
+      if (!ServiceWindow(st)) return true;
+    }
+    st.in.Refill();  // enough bits for the longest symbol with its extra bits (51)
+    if (st.in.ConsumedBits() > st.inputLimit) [[unlikely]] {
+      if (!ServiceInput(st)) return false;
+    }
+    if (!DecodeLzSymbol(st)) [[unlikely]] {  // a new table set
+      if (g_dec.corrupt) return false;
+      if (st.audio) return true;
+    }
+  }
 }
 
 // Decodes until the entry's bytes are all out (the count goes negative) or the input fails.
+// Running out of input is noticed before the next symbol and after the last one.
 void DecodeLoop() {
   LoopState st;
   st.Load();
-  while (st.remaining >= 0) {
-    st.writePos &= kWindowMask;
-    st.in.Refill();  // enough bits for the longest symbol with its extra bits (51)
-    if (st.in.ConsumedBits() > kRefillMain * 8 + 7) {
-      st.Save();
-      DecompressorFillBuffer(false);
-      st.Load();
-    }
-    uint32_t unflushed = (g_dec.flushPos - st.writePos) & kWindowMask;
-    if (unflushed >= 1 && unflushed < kFlushDistance) {
-      st.Save();
-      Flush();
-      st.Load();
-    }
-    if (g_dec.audio) {
-      st.Save();
-      DecodeAudioSymbol();
-      st.Load();
+  bool ok = true;
+  while (ok && st.Remaining() >= 0) {
+    if (!st.audio) {
+      ok = DecodeLzRun(st);
     } else {
-      DecodeLzSymbol(st);
-    }
-    if (g_dec.corrupt || InputExhausted(st.in)) {
-      g_dec.corrupt = true;
-      break;
+      st.Save();
+      ok = DecodeAudioRun();
+      st.Load();
     }
   }
-  st.writePos &= kWindowMask;
+  if (!ok || InputExhausted(st.in)) g_dec.corrupt = true;
+  WrapWritePosition(st);
   st.Save();
 }
 

@@ -118,7 +118,8 @@ class Land {
   // Fills the layer buffers from the grid: two triangles per cell along a checkerboard of
   // diagonals; a triangle with corners of one layer goes to that layer's opaque list, a mixed
   // one to a black base in layer 0's opaque list plus alpha-weighted copies in the blended
-  // lists. Never writes past a buffer's capacity.
+  // lists. Never writes past a buffer's capacity; a blended list that an edit left too small
+  // is made again at the size it now needs first.
   void BuildMesh();
   // Triangles each layer's opaque and blended list receive from the current grid.
   void CountLayerTriangles(std::vector<int32_t>* opaque, std::vector<int32_t>* blended) const;
@@ -150,6 +151,40 @@ class Land {
   // the triangle of the mesh that holds (x, z) in the x-z plane, or, beyond the grid, the plane
   // of the nearest edge cell's triangle extended. Leaves *y alone while there is no grid.
   void GetHeight(float x, float* y, float z, int lift) const;
+
+  // --- Editing (Land_edit.cpp; nothing in the scene calls these) ----------------------
+  // They change points, layers and the selection; none rebuilds the mesh, so BuildMesh must
+  // run before a change shows. Selection items outside the grid are passed over. None makes
+  // layer 0 (black) the current layer.
+  //
+  // Adds (dx, dy, dz) to the position of every selected point, whatever its flag and weight.
+  void MoveSelection(float dx, float dy, float dz);
+  // The selected points whose flag is 1 take currentLayer; nothing with one layer.
+  void PaintSelection();
+  // currentLayer - 1 or + 1, wrapping within 1 .. layerCount - 1; nothing with one layer.
+  void PreviousLayer();
+  void NextLayer();
+  // Removes layer currentLayer: the layers above move down one place (the vacated last record
+  // is cleared, the removed layer's buffers released); points of a layer at or above it drop
+  // by one, and points that reach layer 0 take layer 1 (layer 0 when no named layer is left);
+  // currentLayer then steps down, staying within 1 .. layerCount - 1 (1 when none is left).
+  void DeleteLayer();
+  // Keeps the first `keep` selection items (at most those in use) and appends each point not
+  // yet selected whose 4-pixel-wide screen box, under the device's world x view x projection,
+  // lies wholly inside the rectangle (pixels of the viewport, from its top-left corner).
+  void SelectVerticesInRect(IDirect3DDevice8* device, int keep, float left, float top, float right, float bottom);
+  // Selects the cell under the mouse (mx, my: fractions of the viewport from its top-left
+  // corner): the nearest cell in front of the camera that the ray through the mouse hits
+  // becomes the single selected item (its (c, r) corner), and the current brush is stamped
+  // there. When no cell is hit, the points of the last column and row whose screen box holds
+  // the mouse are selected instead, without the brush.
+  void PickVertex(IDirect3DDevice8* device, float mx, float my);
+  // Replaces the selection by the current brush's pattern centred on the first selected item,
+  // clipped to the grid. Without a valid current brush the selection stays as it is.
+  void ApplyBrush();
+  // Raises both ends of the segment by the largest amount the terrain rises above it at the
+  // grid columns it crosses (at the grid rows for a segment running along z).
+  void LiftSegmentAboveTerrain(float x0, float* y0, float z0, float x1, float* y1, float z1) const;
 
   const LandPoint& Point(int c, int r) const { return points[static_cast<size_t>(r) * width + c]; }
 
@@ -187,6 +222,18 @@ class Land {
                     const D3DXVECTOR3* normals) const;
   void EmitTriangleUv(TriangleKind kind, LitVertex* out, int c, int r, float uA, float vA, float uB, float vB) const;
   LitVertex CornerVertex(int c, int r, DWORD colour, float u, float v, const D3DXVECTOR3* normals) const;
+  // Before a mesh build: blended lists too small for what the grid now sends them (after an
+  // edit) are made again at the size needed, on the terrain's device.
+  void GrowBlendedLists();
+  // Selection items in use (selectionCount within the table) and the point of one of them,
+  // null when it lies outside the grid.
+  int32_t SelectionInUse() const;
+  LandPoint* SelectedPoint(int item);
   bool TriangleHeight(TriangleKind kind, int c, int r, double x, double z, bool inside, double* y) const;
   bool HeightNear(int c, int r, double x, double z, double* y) const;
 };
+
+// The ray-triangle test of the terrain picking: the two-sided test of IntersectRayTriangle
+// (MathUtils.h); t is the hit's distance in units of the direction's length.
+bool RayHitsTriangle(D3DXVECTOR3 origin, D3DXVECTOR3 direction, D3DXVECTOR3 A, D3DXVECTOR3 B, D3DXVECTOR3 C,
+                     float* t);

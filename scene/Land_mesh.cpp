@@ -113,6 +113,7 @@ void Land::CountLayerTriangles(std::vector<int32_t>* opaque, std::vector<int32_t
 }
 
 void Land::BuildMesh() {
+  GrowBlendedLists();
   for (LayerBuffers& buffers : layerBuffers) buffers.opaqueTriangles = buffers.blendedTriangles = 0;
   // Each point's normal once, rather than once for every vertex at it.
   std::vector<D3DXVECTOR3> normals(points.size());

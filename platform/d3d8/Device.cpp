@@ -1,6 +1,9 @@
 // The device's life: creation, reference counts, presentation, gamma, loss and reset.
 #include "Device.h"
 
+#include <time.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -76,14 +79,21 @@ HRESULT Device::Init(D3DPRESENT_PARAMETERS* p) {
   if (!context_->Create(window, static_cast<int>(params_.BackBufferWidth), static_cast<int>(params_.BackBufferHeight)))
     return D3DERR_NOTAVAILABLE;
   FillBackBufferDefaults();
-  // Present waits for vertical blank, as Direct3D 8's default interval does, except headless.
-  context_->SetVsync(!platform::IsHeadless() && params_.FullScreen_PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE);
+  ConfigurePresentation();
   backend_ = std::make_unique<d3d8gl::Backend>();
   if (!backend_->Init()) return D3DERR_NOTAVAILABLE;
   const HRESULT hr = CreateSwapChainSurfaces();
   if (FAILED(hr)) return hr;
   *p = params_;
   return D3D_OK;
+}
+
+// Present waits for vertical blank, as Direct3D 8's default interval does, except headless;
+// where the driver does not wait, the pacer keeps to the display's refresh.
+void Device::ConfigurePresentation() {
+  const bool paced = PresentIsPaced(context_->Shown() && !platform::IsHeadless(), params_.FullScreen_PresentationInterval);
+  context_->SetVsync(paced);
+  pacer_.Configure(paced, context_->RefreshRate());
 }
 
 // A windowed device may leave the size to the window, and the format to the desktop's.
@@ -233,6 +243,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* p) {
   ReleaseEverythingBound();
   params_ = *p;
   FillBackBufferDefaults();
+  ConfigurePresentation();
   const HRESULT hr = CreateSwapChainSurfaces();
   if (FAILED(hr)) return hr;
   *p = params_;
@@ -256,8 +267,13 @@ HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND destW
   if (backBuffer_->GlMultisampleColor() != 0)
     backend_->Resolve(backBuffer_->GlMultisampleColor(), backBuffer_->GlTexture(), backBuffer_->Width(),
                       backBuffer_->Height());
-  backend_->Present(backBuffer_->GlTexture(), gamma_, w, h);
-  context_->Swap();
+  if (context_->Shown()) {
+    backend_->Present(backBuffer_->GlTexture(), backBuffer_->Width(), backBuffer_->Height(), gamma_, w, h);
+    context_->Swap();
+    WaitForRefresh();
+  } else {
+    backend_->Flush();  // nothing shows: the frame only has to be drawn
+  }
   if (!captureDir_.empty() && (framesPresented_ % captureEvery_) == 0) CaptureFrame();
   // The back end changed GL state for the window pass: everything is sent again.
   Surface* target = renderTarget_;
@@ -271,6 +287,17 @@ HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND destW
   platform::NotePresentedFrame();
   NoteFrameForLoss();
   return D3D_OK;
+}
+
+void Device::WaitForRefresh() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const int64_t nowNs = static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+  const int64_t resume = pacer_.ResumeAt(nowNs);
+  if (resume <= nowNs) return;
+  const timespec until{static_cast<time_t>(resume / 1000000000), static_cast<long>(resume % 1000000000)};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+  }
 }
 
 void Device::CaptureFrame() {

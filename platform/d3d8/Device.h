@@ -14,6 +14,7 @@
 
 #include "DeviceState.h"
 #include "Formats.h"
+#include "FramePacer.h"
 #include "Resources.h"
 
 namespace d3d8gl {
@@ -125,6 +126,7 @@ class Device final : public IDirect3DDevice8 {
 
  private:
   void FillBackBufferDefaults();
+  void ConfigurePresentation();
   HRESULT CreateSwapChainSurfaces();
   void ReleaseSwapChainSurfaces();
   void BindRenderTargets(Surface* color, Surface* depth);
@@ -137,6 +139,8 @@ class Device final : public IDirect3DDevice8 {
   VertexShaderObject* ShaderFromHandle(DWORD handle);
   void NoteFrameForLoss();
   void CaptureFrame();
+  // Sleeps until the pacer's time for the next frame, if one is due.
+  void WaitForRefresh();
 
   std::atomic<ULONG> refs_{1};
   IDirect3D8* direct3D_;
@@ -154,6 +158,7 @@ class Device final : public IDirect3DDevice8 {
   Surface* renderTarget_ = nullptr;  // held references
   Surface* depthStencil_ = nullptr;
   D3DGAMMARAMP gamma_{};
+  FramePacer pacer_;
   bool inScene_ = false;
   std::vector<std::unique_ptr<VertexShaderObject>> shaders_;  // slot of handle >> 1
   uint32_t nextShaderId_ = 1;

@@ -118,26 +118,6 @@ const VertexLayout* Device::CurrentLayout(const VertexShaderObject** shader) {
 
 namespace {
 
-// The largest index a draw reads (indices from `first`, `count` of them).
-uint32_t LargestIndex(const IndexBuffer& ib, UINT first, UINT count) {
-  uint32_t largest = 0;
-  const uint8_t* bytes = ib.Store().Bytes();
-  if (ib.Format() == D3DFMT_INDEX32) {
-    for (UINT i = 0; i < count; ++i) {
-      uint32_t v;
-      std::memcpy(&v, bytes + (static_cast<size_t>(first) + i) * 4, 4);
-      largest = v > largest ? v : largest;
-    }
-  } else {
-    for (UINT i = 0; i < count; ++i) {
-      uint16_t v;
-      std::memcpy(&v, bytes + (static_cast<size_t>(first) + i) * 2, 2);
-      largest = v > largest ? v : largest;
-    }
-  }
-  return largest;
-}
-
 // Whether vertices 0..lastVertex of every stream the layout reads lie inside their buffers: GL
 // would read past a buffer's end without complaint.
 bool StreamsHoldVertex(const DeviceState& state, const VertexLayout& layout, uint64_t lastVertex) {
@@ -186,8 +166,11 @@ HRESULT Device::DrawStreams(D3DPRIMITIVETYPE type, UINT vertexCount, UINT startV
       WARN("d3d8", "indices %u + %u beyond the buffer", startIndex, vertexCount);
       return D3DERR_INVALIDCALL;
     }
-    const uint64_t last = static_cast<uint64_t>(LargestIndex(*ib, startIndex, vertexCount)) + state_.baseVertexIndex;
-    if (vertexCount > 0 && !StreamsHoldVertex(state_, *layout, last)) {
+    // The buffer's largest index usually fits; only when it does not are the draw's own indices read.
+    const uint64_t base = state_.baseVertexIndex;
+    const bool fits = !ib->Store().Locked() && StreamsHoldVertex(state_, *layout, ib->LargestIndex() + base);
+    const uint64_t last = fits ? 0 : ib->LargestIndexIn(startIndex, vertexCount) + base;
+    if (vertexCount > 0 && !fits && !StreamsHoldVertex(state_, *layout, last)) {
       WARN("d3d8", "an index names vertex %llu, beyond its stream", static_cast<unsigned long long>(last));
       return D3DERR_INVALIDCALL;
     }

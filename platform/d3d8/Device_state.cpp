@@ -19,6 +19,24 @@ D3DMATRIX* TransformSlot(DeviceState& s, D3DTRANSFORMSTATETYPE type) {
   return nullptr;
 }
 
+// A render state outside the device's table is refused; the caller hears which on the channel.
+bool KnownRenderState(D3DRENDERSTATETYPE type) {
+  if (IsKnownRenderState(static_cast<DWORD>(type))) return true;
+  WARN("d3d8", "unknown render state %d refused", static_cast<int>(type));
+  return false;
+}
+
+// The same for a texture stage (0..7) and its state.
+bool KnownStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type) {
+  if (stage >= kMaxStages) {
+    WARN("d3d8", "texture stage %u refused: the device has %d", stage, kMaxStages);
+    return false;
+  }
+  if (IsKnownStageState(static_cast<DWORD>(type))) return true;
+  WARN("d3d8", "unknown texture stage state %d refused", static_cast<int>(type));
+  return false;
+}
+
 }  // namespace
 
 HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE type, const D3DMATRIX* matrix) {
@@ -154,7 +172,7 @@ HRESULT Device::GetClipPlane(DWORD index, float* plane) {
 
 HRESULT Device::SetRenderState(D3DRENDERSTATETYPE type, DWORD value) {
   D3D8_TRACE("SetRenderState %d %u", static_cast<int>(type), value);
-  if (!IsKnownRenderState(static_cast<DWORD>(type))) return D3DERR_INVALIDCALL;
+  if (!KnownRenderState(type)) return D3DERR_INVALIDCALL;
   if (value != 0 && (type == D3DRS_VERTEXBLEND || type == D3DRS_POINTSPRITEENABLE || type == D3DRS_POINTSCALEENABLE ||
                      (type >= D3DRS_WRAP0 && type <= D3DRS_WRAP7) || type == D3DRS_INDEXEDVERTEXBLENDENABLE))
     FIXME("d3d8", "render state %d = %u is recorded but not drawn", static_cast<int>(type), value);
@@ -167,7 +185,7 @@ HRESULT Device::SetRenderState(D3DRENDERSTATETYPE type, DWORD value) {
 
 HRESULT Device::GetRenderState(D3DRENDERSTATETYPE type, DWORD* value) {
   D3D8_TRACE("GetRenderState %d", static_cast<int>(type));
-  if (value == nullptr || !IsKnownRenderState(static_cast<DWORD>(type))) return D3DERR_INVALIDCALL;
+  if (value == nullptr || !KnownRenderState(type)) return D3DERR_INVALIDCALL;
   *value = state_.renderStates[type];
   return D3D_OK;
 }
@@ -196,14 +214,14 @@ HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
 
 HRESULT Device::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) {
   D3D8_TRACE("GetTextureStageState %u %d", stage, static_cast<int>(type));
-  if (value == nullptr || stage >= kMaxStages || !IsKnownStageState(static_cast<DWORD>(type))) return D3DERR_INVALIDCALL;
+  if (value == nullptr || !KnownStageState(stage, type)) return D3DERR_INVALIDCALL;
   *value = state_.stageStates[stage][type];
   return D3D_OK;
 }
 
 HRESULT Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
   D3D8_TRACE("SetTextureStageState %u %d %u", stage, static_cast<int>(type), value);
-  if (stage >= kMaxStages || !IsKnownStageState(static_cast<DWORD>(type))) return D3DERR_INVALIDCALL;
+  if (!KnownStageState(stage, type)) return D3DERR_INVALIDCALL;
   if (((type == D3DTSS_COLOROP || type == D3DTSS_ALPHAOP) && value == D3DTOP_PREMODULATE) ||
       ((type == D3DTSS_ADDRESSU || type == D3DTSS_ADDRESSV) && value == D3DTADDRESS_MIRRORONCE))
     FIXME("d3d8", "stage %u state %d = %u is drawn approximately", stage, static_cast<int>(type), value);

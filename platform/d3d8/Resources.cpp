@@ -325,7 +325,14 @@ HRESULT BufferStore::Lock(UINT offset, UINT size, BYTE** data, DWORD flags) {
 HRESULT BufferStore::Unlock() {
   if (!locked_) return D3DERR_INVALIDCALL;
   locked_ = false;
-  if (!(lockFlags_ & D3DLOCK_READONLY)) d3d8gl::UploadBuffer(glName_, lockOffset_, lockSize_, bytes_.data() + lockOffset_);
+  if (lockFlags_ & D3DLOCK_READONLY) return D3D_OK;
+  ++revision_;
+  // A buffer rewritten whole (or discarded) gets fresh storage: a draw still queued in the
+  // driver keeps reading the old one, where writing into it would wait for that draw.
+  if ((lockFlags_ & D3DLOCK_DISCARD) || (lockOffset_ == 0 && lockSize_ == Size()))
+    d3d8gl::ReplaceBuffer(glName_, Size(), bytes_.data());
+  else
+    d3d8gl::UploadBuffer(glName_, lockOffset_, lockSize_, bytes_.data() + lockOffset_);
   return D3D_OK;
 }
 
@@ -421,6 +428,26 @@ HRESULT VertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc) {
 
 IndexBuffer::IndexBuffer(Device* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool)
     : BufferResource(device, length, usage, pool, IID_IDirect3DIndexBuffer8, D3DRTYPE_INDEXBUFFER), format_(format) {}
+
+uint32_t IndexBuffer::LargestIndex() {
+  if (largestRevision_ != store_.Revision()) {
+    largest_ = LargestIndexIn(0, store_.Size() / (format_ == D3DFMT_INDEX32 ? 4 : 2));
+    largestRevision_ = store_.Revision();
+  }
+  return largest_;
+}
+
+uint32_t IndexBuffer::LargestIndexIn(UINT first, UINT count) const {
+  uint32_t largest = 0;
+  const uint8_t* bytes = store_.Bytes();
+  const UINT size = format_ == D3DFMT_INDEX32 ? 4 : 2;
+  for (UINT i = 0; i < count; ++i) {
+    uint32_t v = 0;
+    std::memcpy(&v, bytes + (static_cast<size_t>(first) + i) * size, size);  // little-endian
+    largest = v > largest ? v : largest;
+  }
+  return largest;
+}
 
 HRESULT IndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc) {
   if (desc == nullptr) return D3DERR_INVALIDCALL;

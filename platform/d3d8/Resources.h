@@ -154,9 +154,12 @@ class BufferStore {
   const uint8_t* Bytes() const { return bytes_.data(); }
   bool Valid() const { return glName_ != 0; }
   bool Locked() const { return locked_; }
+  // Moves on with every unlock that may have changed the contents.
+  uint32_t Revision() const { return revision_; }
 
  private:
   std::vector<uint8_t> bytes_;
+  uint32_t revision_ = 1;
   uint32_t glName_ = 0;
   bool locked_ = false;
   UINT lockOffset_ = 0, lockSize_ = 0;
@@ -207,9 +210,15 @@ class IndexBuffer final : public BufferResource<IDirect3DIndexBuffer8> {
   IndexBuffer(Device* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool);
   HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
   D3DFORMAT Format() const { return format_; }
+  // The largest index in the whole buffer, kept until the contents change; and in `count`
+  // indices from `first`, which must lie inside the buffer.
+  uint32_t LargestIndex();
+  uint32_t LargestIndexIn(UINT first, UINT count) const;
 
  private:
   D3DFORMAT format_;
+  uint32_t largest_ = 0;
+  uint32_t largestRevision_ = 0;
 };
 
 bool SameIid(REFIID a, REFIID b);

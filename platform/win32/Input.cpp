@@ -23,7 +23,8 @@ struct ActivationState {
   uint64_t lostAt = 0;
 } g_activation;
 
-// FENMARROW_EXIT_AFTER_MS=T: T ms after start (timeGetTime) a key press arrives, once.
+// FENMARROW_EXIT_AFTER_MS=T: T ms after start (timeGetTime) the run is ended once, as its user
+// would end it (EndRunWhenDue).
 const DWORD g_exitStart = timeGetTime();
 long ExitAfterMs() {
   static const long value = [] {
@@ -39,7 +40,7 @@ long ExitAfterMs() {
   }();
   return value;
 }
-bool g_exitKeySent = false;
+bool g_runEnded = false;
 
 WPARAM VirtualKey(SDL_Keycode key) {
   if (key >= SDLK_a && key <= SDLK_z) return static_cast<WPARAM>('A' + (key - SDLK_a));
@@ -175,15 +176,27 @@ void TranslateWindowEvent(const SDL_WindowEvent& event) {
   }
 }
 
-void SendExitKeyWhenDue() {
+// What a user does to end the run: a key press for a full-screen window; the close box of a
+// window with a caption (the saver's test window, which ignores keys); and for a child window
+// (the preview, which ignores input) its host going away, which destroys it.
+void EndRunWhenDue() {
   long after = ExitAfterMs();
-  if (after < 0 || g_exitKeySent) return;
+  if (after < 0 || g_runEnded) return;
   if (static_cast<DWORD>(timeGetTime() - g_exitStart) < static_cast<DWORD>(after)) return;
   HWND target = KeyTarget();
-  if (target == nullptr) return;
-  g_exitKeySent = true;
-  TRACE("win32", "FENMARROW_EXIT_AFTER_MS: a key press for %p", static_cast<void*>(target));
-  PostInput(target, WM_KEYDOWN, VK_SPACE, 0x00390001);
+  const Window* w = LookUp(target);
+  if (w == nullptr) return;
+  g_runEnded = true;
+  if (w->style & WS_CHILD) {
+    TRACE("win32", "FENMARROW_EXIT_AFTER_MS: the host of child %p goes", static_cast<void*>(target));
+    DestroyWindow(target);
+  } else if ((w->style & WS_CAPTION) == WS_CAPTION) {
+    TRACE("win32", "FENMARROW_EXIT_AFTER_MS: %p is closed", static_cast<void*>(target));
+    PostInput(target, WM_CLOSE, 0, 0);
+  } else {
+    TRACE("win32", "FENMARROW_EXIT_AFTER_MS: a key press for %p", static_cast<void*>(target));
+    PostInput(target, WM_KEYDOWN, VK_SPACE, 0x00390001);
+  }
 }
 
 }  // namespace
@@ -231,7 +244,7 @@ void PumpEvents() {
   }
   x11::Pump();
   FinishEventBatch();
-  SendExitKeyWhenDue();
+  EndRunWhenDue();
 }
 
 }  // namespace platform::win32

@@ -157,8 +157,13 @@ BOOL GetMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax) {
   }
   for (;;) {
     if (PeekMessageA(msg, window, filterMin, filterMax, PM_REMOVE)) return msg->message != WM_QUIT;
+    // The window waited for went away meanwhile (its host closed, say): nothing will come.
+    if (window != nullptr && window != reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1)) && LookUp(window) == nullptr) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return -1;
+    }
     // Sleep until an event, the next timer or a short tick (for the X preview and the
-    // synthetic key of FENMARROW_EXIT_AFTER_MS).
+    // end of a FENMARROW_EXIT_AFTER_MS run).
     // At least 1 ms: a due timer that the filter leaves out must not make this spin.
     uint32_t wait = std::clamp<uint32_t>(MsUntilNextTimer(), 1, 10);
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_WaitEventTimeout(nullptr, static_cast<int>(wait));

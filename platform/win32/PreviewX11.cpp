@@ -121,7 +121,9 @@ void Pump() {
     } else if (event.type == DestroyNotify) {
       if (Window* w = ByXWindow(event.xdestroywindow.window)) {
         w->xWindow = 0;  // already gone with its host
+        const HWND host = w->parent;
         DestroyWindow(w->handle);
+        ForgetForeignWindow(host);
       }
     }
   }

@@ -1,7 +1,9 @@
 // The registry file: its text form, its lock and its atomic replacement.
 #include "RegistryFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -141,6 +143,56 @@ std::string Timestamp() {
   return text;
 }
 
+// The folder a path names its file in: "." for a bare name, "/" for a file at the root.
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Renames a damaged file to FILE.damaged-TIMESTAMP, or to FILE.damaged-TIMESTAMP-N (N from 2)
+// when a copy of the same second is there already: a set-aside copy never replaces another.
+// Up to 1000 copies a second; the caller holds the lock.
+bool SetAside(const std::string& path, std::string* aside) {
+  const std::string base = path + ".damaged-" + Timestamp();
+  for (int n = 1; n <= 1000; ++n) {
+    *aside = n == 1 ? base : base + "-" + std::to_string(n);
+    if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside->c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno == EEXIST) continue;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the no-replace rename: a new link is made only under a free name.
+    if (link(path.c_str(), aside->c_str()) == 0) return unlink(path.c_str()) == 0;
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+// The PID of a writer's temporary "NAME.tmp-PID", or 0 for any other file name.
+pid_t TemporaryOwner(const char* entry, const std::string& prefix) {
+  if (std::strncmp(entry, prefix.c_str(), prefix.size()) != 0) return 0;
+  const char* digits = entry + prefix.size();
+  const size_t count = std::strlen(digits);
+  if (count == 0 || count > 9 || std::strspn(digits, "0123456789") != count) return 0;
+  return static_cast<pid_t>(std::atol(digits));
+}
+
+// Removes the temporaries that writers killed between writing and renaming them left beside the
+// file. Writes happen only under the lock, which the caller holds, so no other writer is busy
+// with one; a file whose writer still runs is kept all the same.
+void RemoveLeftoverTemporaries(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  const size_t slash = path.rfind('/');
+  const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp-";
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = readdir(dir)) {
+    const pid_t owner = TemporaryOwner(entry->d_name, prefix);
+    if (owner <= 0 || owner == getpid()) continue;
+    if (kill(owner, 0) != 0 && errno == ESRCH) unlinkat(dirfd(dir), entry->d_name, 0);
+  }
+  closedir(dir);
+}
+
 bool MakeFolders(const std::string& path) {
   for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
     std::string folder = path.substr(0, slash);
@@ -269,8 +321,8 @@ Store LockedFile::Load() {
   std::string error = tooLarge ? "larger than 16 MB" : "";
   if (!tooLarge && Parse(text, &store, &error)) return store;
   // Only the holder of the lock may move the file aside.
-  std::string aside = path_ + ".damaged-" + Timestamp();
-  bool moved = lockFd_ >= 0 && rename(path_.c_str(), aside.c_str()) == 0;
+  std::string aside;
+  const bool moved = lockFd_ >= 0 && SetAside(path_, &aside);
   if (!g_damageReported) {
     g_damageReported = true;
     std::fprintf(stderr, "fenmarrow: the settings file %s is damaged (%s); %s, starting from defaults\n",
@@ -282,6 +334,7 @@ Store LockedFile::Load() {
 
 bool LockedFile::Save(const Store& store) {
   if (lockFd_ < 0) return false;
+  RemoveLeftoverTemporaries(path_);
   std::string text = Serialise(store);
   std::string temporary = path_ + ".tmp-" + std::to_string(getpid());
   int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -301,8 +354,7 @@ bool LockedFile::Save(const Store& store) {
     return false;
   }
   // The rename itself reaches the disk with the folder.
-  std::string folder = path_.substr(0, path_.rfind('/'));
-  if (int dir = open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+  if (int dir = open(FolderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
     fsync(dir);
     close(dir);
   }

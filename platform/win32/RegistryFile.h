@@ -35,7 +35,8 @@ std::string Serialise(const Store& store);
 bool Parse(const std::string& text, Store* store, std::string* error);
 
 // The file and its advisory lock. Loading a damaged file reports it once on standard error,
-// renames it to FILE.damaged-TIMESTAMP and gives an empty store.
+// renames it to FILE.damaged-TIMESTAMP (FILE.damaged-TIMESTAMP-N when that name is taken) and
+// gives an empty store.
 class LockedFile {
  public:
   // Takes the lock (blocks while another process holds it). Without it (a folder that cannot
@@ -47,7 +48,8 @@ class LockedFile {
 
   bool locked() const { return lockFd_ >= 0; }
   Store Load();
-  // Writes a temporary file, flushes it to disk and renames it over the file.
+  // Writes a temporary file FILE.tmp-PID, flushes it to disk and renames it over the file;
+  // first removes the temporaries that writers which are gone left behind.
   bool Save(const Store& store);
 
   static std::string Path();

@@ -7,6 +7,7 @@
 
 #include "Debug.h"
 #include "EmbeddedResources.h"
+#include "LayerTesting.h"
 
 // Weak, so that programs that embed nothing link without a table.
 extern const platform::EmbeddedResourceTable g_embeddedResources __attribute__((weak));

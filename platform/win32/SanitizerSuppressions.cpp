@@ -4,6 +4,10 @@
 // the process and are never shut down. D-Bus is started by SDL's X11 driver (the layer never
 // calls SDL_Quit while windows may exist); GTK, with fontconfig, GLib and Pango, stays
 // initialised once a message box has been shown; the GL driver, which the layer keeps loaded.
+// SDL2 and X11 themselves are not listed: what they keep stays reachable from their own state,
+// headless and under an X server, so a report through them is a leak of ours (the layer's
+// windows, events and displays are made through them). Should one of their own functions ever
+// leak, it is named here by function, never the whole library.
 #if defined(__SANITIZE_ADDRESS__)
 #define FENMARROW_LSAN 1
 #elif defined(__has_feature)
@@ -28,9 +32,7 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:libgallium\n"
          "leak:libLLVM\n"
          "leak:libglapi\n"
-         "leak:libdrm\n"
-         "leak:libSDL2\n"
-         "leak:libX11\n";
+         "leak:libdrm\n";
 }
 
 // The sanitizer runtime of this compiler can take a dynamic TLS block of a library loaded at run

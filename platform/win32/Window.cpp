@@ -127,13 +127,21 @@ Window* LookUpOrAdopt(HWND handle) {
   if (Window* w = LookUp(handle)) return w;
   uintptr_t value = reinterpret_cast<uintptr_t>(handle);
   if (value == 0 || IsLayerHandle(value) || value > 0xFFFFFFFFu) return nullptr;
+  int width = kVirtualWidth, height = kVirtualHeight;
+  const bool onDisplay = x11::Available();
+  // On a display the number must name an X window: one that names none is no window, as a
+  // host's window that has gone is none. Headless there is nothing to name, so it stands for a
+  // made-up area.
+  if (onDisplay && !x11::WindowSize(value, &width, &height)) {
+    TRACE("win32", "%#lx names no window", static_cast<unsigned long>(value));
+    return nullptr;
+  }
   auto w = std::make_unique<Window>();
   w->handle = handle;
   w->isVirtual = true;
   w->visible = true;
   w->style = WS_VISIBLE;
-  int width = kVirtualWidth, height = kVirtualHeight;
-  if (x11::Available() && x11::WindowSize(value, &width, &height)) {
+  if (onDisplay) {
     w->xWindow = value;
     TRACE("win32", "%#lx is an X window of %d x %d", static_cast<unsigned long>(value), width, height);
   } else {
@@ -145,6 +153,11 @@ Window* LookUpOrAdopt(HWND handle) {
   Window* raw = w.get();
   g_windows[value] = std::move(w);
   return raw;
+}
+
+void ForgetForeignWindow(HWND handle) {
+  auto found = g_windows.find(reinterpret_cast<uintptr_t>(handle));
+  if (found != g_windows.end() && found->second->isVirtual) g_windows.erase(found);
 }
 
 Window* LookUpBySdlId(uint32_t sdlId) {

@@ -3,7 +3,8 @@
 // Windows live in one table keyed by handle. Handles are small numbers from 0x40000000 up,
 // so they fit the 32-bit LONG of GetWindowLongA and never equal an X window id (X ids have
 // 29 bits). A number the layer does not know (the host's window given after /p) becomes a
-// virtual window: on X11 it stands for that X window, headless for a made-up 152 x 112 area.
+// virtual window: on X11 it stands for that X window (a number that names no X window is no
+// window), headless for a made-up 152 x 112 area.
 #pragma once
 
 #include <windows.h>
@@ -52,6 +53,9 @@ struct Window {
 Window* LookUp(HWND handle);
 // As LookUp, but a handle outside the layer's range becomes a virtual window.
 Window* LookUpOrAdopt(HWND handle);
+// Drops the record of a foreign window that has gone (its number may name another window later);
+// nothing for the layer's own windows.
+void ForgetForeignWindow(HWND handle);
 Window* LookUpBySdlId(uint32_t sdlId);
 // Every window, in creation order (handles, since windows may go away while walking).
 std::vector<HWND> AllWindows();
@@ -64,7 +68,7 @@ RECT FrameFor(DWORD style, DWORD exStyle);
 // Queue side.
 void PostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void ForgetWindowInQueue(HWND window);
-// Reads pending SDL and X events into the queue and fires the FENMARROW_EXIT_AFTER_MS key.
+// Reads pending SDL and X events into the queue and ends the run of FENMARROW_EXIT_AFTER_MS.
 void PumpEvents();
 void TranslateSdlEvent(const SDL_Event& event);
 // After a batch of events: tells the windows that the program lost activation.
@@ -84,7 +88,8 @@ bool WindowSize(unsigned long window, int* width, int* height);
 unsigned long CreateChild(unsigned long parent, int x, int y, int width, int height);
 void DestroyChild(unsigned long window);
 void Show(unsigned long window, const uint32_t* pixels, int width, int height);
-// Expose asks for a repaint; a destroyed child (its host went away) destroys its window.
+// Expose asks for a repaint; a destroyed child (its host went away) destroys its window, and
+// the host's record is forgotten.
 void Pump();
 }  // namespace x11
 

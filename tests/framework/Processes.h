@@ -63,6 +63,20 @@ inline void Stop(pid_t pid) {
   waitpid(pid, &status, 0);
 }
 
+// How a child this test started ended: its exit status, 128 + the signal that ended it, or -1
+// when it still ran after `seconds` (it is then stopped).
+inline int WaitForExit(pid_t pid, int seconds) {
+  int status = 0;
+  for (int waited = 0; waited < seconds * 100; ++waited) {
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    usleep(10000);
+  }
+  Stop(pid);
+  return -1;
+}
+
 // The standard output of a command line run through popen (fixed arguments only).
 inline std::string Capture(const std::string& command) {
   std::string out;

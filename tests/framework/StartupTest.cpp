@@ -86,6 +86,19 @@ TEST_F(StartupTest, PreviewWaitsForTimerOneThenRunsUntilClosed) {
   EXPECT_FALSE(IsWindow(a.mainWindow));
 }
 
+// The picture is freed with the window that shows it, however the preview ends.
+TEST_F(StartupTest, PreviewPictureGoesWithItsWindow) {
+  TestApp& a = Start({"/p", "4321"});
+  ASSERT_NE(a.mainWindow, nullptr);
+  const HBITMAP picture = a.previewBitmap;
+  ASSERT_NE(picture, nullptr);
+  BITMAP info{};
+  EXPECT_EQ(GetObjectA(picture, sizeof info, &info), static_cast<int>(sizeof info));
+  DestroyWindow(a.mainWindow);
+  EXPECT_EQ(a.previewBitmap, nullptr);
+  EXPECT_EQ(GetObjectA(picture, sizeof info, &info), 0) << "the bitmap was deleted";
+}
+
 TEST_F(StartupTest, PreviewWithoutAWindowEndsAtOnce) {
   TestApp& a = Start({"/p"});  // no parent handle: the child window cannot be created
   EXPECT_EQ(a.mode, kModePreview);

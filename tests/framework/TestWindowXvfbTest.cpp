@@ -23,4 +23,15 @@ TEST_F(XvfbTest, TestWindowOpensWithCaptionAndClientArea) {
   EXPECT_NE(info.find("IsViewable"), std::string::npos) << info;
 }
 
+// A preview handle that names no window on the display ends the saver, as a host that has
+// gone would, instead of a preview that runs unseen for ever.
+TEST_F(XvfbTest, PreviewOfAHandleThatNamesNoWindowEnds) {
+  saver = Spawn({SaverExecutable(), "/p", "536870896"},  // 0x1ffffff0: no client of a new server has it
+                {"DISPLAY=" + display, "FENMARROW_REGISTRY=" + folder + "/registry", "XDG_RUNTIME_DIR=" + folder,
+                 "SDL_AUDIODRIVER=dummy"});
+  ASSERT_GT(saver, 0);
+  EXPECT_EQ(WaitForExit(saver, 30), 0);
+  saver = -1;
+}
+
 }  // namespace

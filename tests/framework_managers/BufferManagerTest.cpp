@@ -4,11 +4,12 @@
 
 #include "BufferManager.h"
 #include "FakeDevice.h"
+#include "QuadCheck.h"
 #include "VertexTypes.h"
 
 namespace {
 
-using managers_test::FakeDevice;
+using fenmarrow_test::FakeDevice;
 
 class BufferManagerTest : public ::testing::Test {
  protected:

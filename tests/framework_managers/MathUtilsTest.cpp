@@ -6,11 +6,12 @@
 
 #include "FakeDevice.h"
 #include "MathUtils.h"
+#include "QuadCheck.h"
 
 namespace {
 
-using managers_test::FakeDevice;
-using managers_test::FakeVertexBuffer;
+using fenmarrow_test::FakeDevice;
+using fenmarrow_test::FakeVertexBuffer;
 using managers_test::ExpectQuad;
 
 uint32_t Bits(float f) { return FloatAsDword(f); }

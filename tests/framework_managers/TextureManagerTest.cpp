@@ -9,10 +9,10 @@
 
 namespace {
 
-using managers_test::FakeD3D;
-using managers_test::FakeDevice;
-using managers_test::FakeSurface;
-using managers_test::FakeTexture;
+using fenmarrow_test::FakeD3D;
+using fenmarrow_test::FakeDevice;
+using fenmarrow_test::FakeSurface;
+using fenmarrow_test::FakeTexture;
 
 // What the creation calls were asked and what they answer, shared with the stand-ins below.
 struct Creation {
@@ -35,7 +35,7 @@ struct Recorder {
   std::vector<Creation> creations;
   std::vector<Box> boxes;
   std::vector<HCURSOR> cursors;
-  int* live = nullptr;
+  FakeDevice* device = nullptr;  // makes the textures, and counts them with its other resources
 };
 Recorder* g_recorder = nullptr;
 
@@ -46,7 +46,8 @@ HRESULT NextResult(const Creation& c, IDirect3DTexture8** out) {
     result = g_recorder->results.front();
     g_recorder->results.pop_front();
   }
-  *out = SUCCEEDED(result) ? new FakeTexture(g_recorder->live, c.width, c.height) : nullptr;
+  *out = SUCCEEDED(result) ? new FakeTexture(g_recorder->device, c.width, c.height, 1, c.usage, c.format, c.pool)
+                            : nullptr;
   return result;
 }
 
@@ -84,13 +85,21 @@ class TextureManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_recorder = &recorder;
-    recorder.live = &device.live;  // textures and surfaces counted together
+    recorder.device = &device;
     manager->services = {&FakeFromMemory, &FakeFromFile, &FakeCreateTexture, &FakeMessageBox, &FakeSetCursor};
     device.caps.MaxTextureWidth = 2048;
   }
   void TearDown() override {
     manager->ReleaseAll();
     EXPECT_EQ(live, 0) << "every texture and surface released";
+    // Every format check asks about plain textures on the first adapter's HAL device.
+    for (const FakeD3D::FormatCheck& c : d3d.checks) {
+      EXPECT_EQ(c.adapter, 0u);
+      EXPECT_EQ(c.type, D3DDEVTYPE_HAL);
+      EXPECT_EQ(c.adapterFormat, D3DFMT_X8R8G8B8);
+      EXPECT_EQ(c.usage, 0u);
+      EXPECT_EQ(c.resourceType, D3DRTYPE_TEXTURE);
+    }
     g_recorder = nullptr;
   }
 

@@ -34,12 +34,24 @@ std::vector<uint8_t> CompressedArchive(const std::vector<uint8_t>& packed, const
   return ArchiveBuilder().Add(e).Bytes();
 }
 
+// A stream of the full tables followed by what `write` adds, and the entry it must give.
+struct StreamCase {
+  const char* what;
+  void (*write)(RarStreamWriter&);
+  std::vector<uint8_t> expected;
+};
+
+void ExpectEntry(const StreamCase& c) {
+  RarStreamWriter w;
+  w.TableSet(FullLengths());
+  c.write(w);
+  Extracted got = Extract(CompressedArchive(w.Finish(), c.expected, uint32_t(c.expected.size())), "entry");
+  ASSERT_EQ(got.result, 1);
+  EXPECT_EQ(got.data, c.expected);
+}
+
 TEST(Decompressor, SymbolKindsProduceTheirBytes) {
-  struct Case {
-    const char* what;
-    void (*write)(RarStreamWriter&);
-    std::vector<uint8_t> expected;
-  } cases[] = {
+  const StreamCase cases[] = {
       {"symbol 256 at the start copies nothing",
        [](RarStreamWriter& w) {
          w.Symbol(256);
@@ -106,31 +118,32 @@ TEST(Decompressor, SymbolKindsProduceTheirBytes) {
        },
        Text("pqrp")},
   };
-  for (const Case& c : cases) {
+  for (const StreamCase& c : cases) {
     SCOPED_TRACE(c.what);
-    RarStreamWriter w;
-    w.TableSet(FullLengths());
-    c.write(w);
-    Extracted got = Extract(CompressedArchive(w.Finish(), c.expected, uint32_t(c.expected.size())), "entry");
-    ASSERT_EQ(got.result, 1);
-    EXPECT_EQ(got.data, c.expected);
+    ExpectEntry(c);
   }
 }
 
-// More than the 1 MB window: a 200,000-byte block repeated by matches that cross the window's
-// end, flushed several times.
-TEST(Decompressor, OutputLargerThanTheWindowWrapsAround) {
+// More than the 1 MB window: a 200,000-byte block of noise repeated by matches that cross the
+// window's end, flushed several times.
+struct WrappingEntry {
+  std::vector<uint8_t> expected;
+  std::vector<uint8_t> archive;
+};
+
+WrappingEntry MakeWrappingEntry() {
   constexpr uint32_t kBlock = 200000, kTotal = 1300000;
-  std::vector<uint8_t> expected(kTotal);
+  WrappingEntry e;
+  e.expected.resize(kTotal);
   uint32_t seed = 12345;
   for (uint32_t i = 0; i < kBlock; ++i) {
     seed = seed * 1103515245u + 12345u;
-    expected[i] = uint8_t(seed >> 16);
+    e.expected[i] = uint8_t(seed >> 16);
   }
-  for (uint32_t i = kBlock; i < kTotal; ++i) expected[i] = expected[i - kBlock];
+  for (uint32_t i = kBlock; i < kTotal; ++i) e.expected[i] = e.expected[i - kBlock];
   RarStreamWriter w;
   w.TableSet(FullLengths());
-  for (uint32_t i = 0; i < kBlock; ++i) w.Symbol(expected[i]);
+  for (uint32_t i = 0; i < kBlock; ++i) w.Symbol(e.expected[i]);
   uint32_t done = kBlock;
   while (done < kTotal) {
     uint32_t length = kTotal - done < 250 ? kTotal - done : 250;
@@ -138,10 +151,51 @@ TEST(Decompressor, OutputLargerThanTheWindowWrapsAround) {
     w.Match(length, kBlock);
     done += length;
   }
-  ASSERT_EQ(done, kTotal);
-  Extracted got = Extract(CompressedArchive(w.Finish(), expected, kTotal), "entry");
+  e.archive = CompressedArchive(w.Finish(), e.expected, kTotal);
+  return e;
+}
+
+TEST(Decompressor, OutputLargerThanTheWindowWrapsAround) {
+  WrappingEntry e = MakeWrappingEntry();
+  Extracted got = Extract(e.archive, "entry");
   ASSERT_EQ(got.result, 1);
-  EXPECT_TRUE(got.data == expected);
+  EXPECT_TRUE(got.data == e.expected);
+}
+
+// The window is not cleared between entries; what an earlier entry left there must never show
+// through a copy that reaches before the start of a new one.
+TEST(Decompressor, AnEarlierEntryLeavesNothingInTheWindow) {
+  WrappingEntry earlier = MakeWrappingEntry();  // fills the whole window with noise
+  const StreamCase cases[] = {
+      {"a copy from before the first byte", [](RarStreamWriter& w) { w.Match(4, 3), w.Symbol('Z'); },
+       {0, 0, 0, 0, 'Z'}},
+      {"distances near the window size",
+       [](RarStreamWriter& w) {
+         w.Symbol('a');
+         w.Match(6, (1u << 20) - 2);
+         w.Match(5, 1u << 20);
+       },
+       {'a', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"a recent distance of 0 at the start",
+       [](RarStreamWriter& w) {
+         w.Symbol(257);
+         w.RepeatSymbol(1);  // length 3
+         w.Symbol('b');
+       },
+       {0, 0, 0, 'b'}},
+      {"a match running from before the start into the entry",
+       [](RarStreamWriter& w) {
+         w.Symbol('c');
+         w.Symbol('d');
+         w.Match(7, 5);
+       },
+       {'c', 'd', 0, 0, 0, 'c', 'd', 0, 0}},
+  };
+  for (const StreamCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(Extract(earlier.archive, "entry").result, 1);
+    ExpectEntry(c);
+  }
 }
 
 TEST(Decompressor, DamagedOrExhaustedStreamsFail) {

@@ -144,6 +144,87 @@ TEST(RealArchives, EncryptedEntriesNeedTheRightPassword) {
   }
 }
 
+// Extraction after extraction through one stream: the stream's index serves them all, an
+// entry of a solid archive asked for after the one before it goes on from that one's state,
+// and any other order starts from the first entry again.
+TEST(RealArchives, OneStreamServesManyExtractionsInAnyOrder) {
+  struct Wanted {
+    const char* name;
+    uint32_t crc;
+  };
+  const std::vector<uint8_t> solid = ReadFixture(RarPath("rar-research_rar250_SOLID.RAR"));
+  const std::vector<uint8_t> other = ReadFixture(RarPath("zxtune_test_v2solid5.rar"));
+  const Wanted first = {"SOLID1.TXT", 0x97668cf2}, second = {"SOLID2.TXT", 0x28833332};
+  const std::vector<std::vector<Wanted>> orders = {
+      {first, second}, {second, first}, {second, second, first, second}, {first, first, second, second}};
+  for (const std::vector<Wanted>& order : orders) {
+    MemoryStream stream{solid.data(), uint32_t(solid.size()), 0};
+    MemoryStream elsewhere{other.data(), uint32_t(other.size()), 0};
+    for (size_t i = 0; i < order.size(); ++i) {
+      SCOPED_TRACE(std::string(order[i].name) + " as call " + std::to_string(i));
+      uint8_t* data = nullptr;
+      uint32_t size = 0;
+      ASSERT_EQ(ArchiveExtractFile(&data, &size, order[i].name, &stream, nullptr), 1);
+      EXPECT_EQ(Crc32(data, size), order[i].crc);
+      std::free(data);
+      // Another archive in between leaves the decoder in another state.
+      ASSERT_EQ(ArchiveExtractFile(&data, &size, "p5.bin", &elsewhere, nullptr), 1);
+      std::free(data);
+    }
+  }
+}
+
+TEST(ArchiveIndex, AStreamOverOtherBytesIsWalkedAfresh) {
+  const std::vector<uint8_t> a = ArchiveBuilder().Add(StoredEntry("one", Text("first"))).Bytes();
+  const std::vector<uint8_t> b = ArchiveBuilder()
+                                     .Add(StoredEntry("two", Text("second")))
+                                     .Add(StoredEntry("one", Text("again")))
+                                     .Bytes();
+  MemoryStream stream{a.data(), uint32_t(a.size()), 0};
+  uint8_t* data = nullptr;
+  uint32_t size = 0;
+  ASSERT_EQ(ArchiveExtractFile(&data, &size, "one", &stream, nullptr), 1);
+  std::free(data);
+  MemoryStream copy = stream;  // shares the index
+  EXPECT_EQ(ArchiveExtractFile(&data, &size, "two", &copy, nullptr), 0);
+  stream.data = b.data();
+  stream.size = uint32_t(b.size());
+  ASSERT_EQ(ArchiveExtractFile(&data, &size, "one", &stream, nullptr), 1);
+  EXPECT_EQ(std::vector<uint8_t>(data, data + size), Text("again"));
+  std::free(data);
+  ArchiveFileInfo* list = nullptr;
+  EXPECT_EQ(ArchiveListFiles(&stream, &list), 2);
+  ArchiveFreeFileList(list);
+  stream.size = 20;  // the same bytes cut: the marker and the main header only
+  EXPECT_EQ(ArchiveExtractFile(&data, &size, "two", &stream, nullptr), 0);
+  EXPECT_EQ(ArchiveExtractFile(&data, &size, "one", &copy, nullptr), 1);
+  std::free(data);
+}
+
+// Sizes around the eight- and 64-byte steps, from every alignment, and split updates.
+TEST(Crc32, MatchesTheBitwiseDefinition) {
+  auto bitwise = [](const uint8_t* p, size_t n) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) {
+      crc ^= p[i];
+      for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    }
+    return ~crc;
+  };
+  EXPECT_EQ(Crc32(Text("123456789")), 0xCBF43926u);
+  std::vector<uint8_t> bytes(4096 + 16);
+  uint32_t seed = 99;
+  for (uint8_t& b : bytes) b = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
+  for (size_t offset = 0; offset < 16; ++offset) {
+    for (size_t size : {0, 1, 7, 8, 15, 16, 63, 64, 65, 79, 80, 127, 128, 129, 200, 1000, 4096}) {
+      ASSERT_EQ(Crc32(bytes.data() + offset, size), bitwise(bytes.data() + offset, size)) << offset << " " << size;
+    }
+  }
+  uint32_t split = Crc32Update(0xFFFFFFFFu, bytes.data(), 100);
+  split = ~Crc32Update(split, bytes.data() + 100, 3000);
+  EXPECT_EQ(split, bitwise(bytes.data(), 3100));
+}
+
 // --- Hand-made archives. ---
 
 TEST(ArchiveWalk, NamesMatchWithoutRegardToCaseOrSeparator) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "EmbeddedResources.h"
+#include "LayerTesting.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "EmbeddedResources.h"
+#include "LayerTesting.h"
 
 namespace {
 

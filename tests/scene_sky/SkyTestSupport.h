@@ -15,7 +15,7 @@
 #include "ArchiveBuilder.h"
 #include "BufferManager.h"
 #include "DeviceFixture.h"
-#include "EmbeddedResources.h"
+#include "LayerTesting.h"
 #include "TextureManager.h"
 #include "VertexTypes.h"
 

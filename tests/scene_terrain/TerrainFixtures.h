@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "ArchiveBuilder.h"
-#include "EmbeddedResources.h"
 #include "Land.h"
+#include "LayerTesting.h"
 
 namespace terrain_test {
 

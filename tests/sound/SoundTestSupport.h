@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "AudioLibrary.h"
-#include "EmbeddedResources.h"
 #include "FakeAudio.h"
+#include "LayerTesting.h"
 #include "SoundSystem.h"
 
 namespace sound_test {

@@ -27,6 +27,7 @@ struct RunResult {
   int exitCode = -1;
   std::string out;  // standard output
   std::string err;  // standard error
+  long maxResidentKb = 0;  // the program's peak memory
 };
 
 // Runs argv[0] (looked up on PATH) with the arguments as given.

@@ -1,49 +1,17 @@
-// list, extract and test: the archive reader's front end. The archive file is read into memory
-// and handed to the system's own reader as a MemoryStream.
-#include <cerrno>
+// list, extract and test: the archive reader's front end. The archive file is mapped and
+// handed to the system's own reader as a MemoryStream.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
+#include "ArchiveFile.h"
 #include "Commands.h"
+#include "HeaderCheck.h"
 #include "MediaArchive.h"
 
 namespace mediatool {
 namespace {
-
-// An archive loaded from disk; `stream` views `bytes`.
-struct LoadedArchive {
-  std::vector<uint8_t> bytes;
-  MemoryStream stream{nullptr, 0, 0};
-};
-
-bool LoadArchive(const char* command, const char* path, LoadedArchive& archive) {
-  FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) {
-    std::fprintf(stderr, "mediatool %s: cannot open '%s': %s\n", command, path, std::strerror(errno));
-    return false;
-  }
-  uint8_t chunk[65536];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-    archive.bytes.insert(archive.bytes.end(), chunk, chunk + got);
-    if (archive.bytes.size() > UINT32_MAX) break;
-  }
-  bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) {
-    std::fprintf(stderr, "mediatool %s: cannot read '%s'\n", command, path);
-    return false;
-  }
-  if (archive.bytes.size() > UINT32_MAX) {
-    std::fprintf(stderr, "mediatool %s: '%s' is larger than 4 GiB\n", command, path);
-    return false;
-  }
-  archive.stream = {archive.bytes.data(), uint32_t(archive.bytes.size()), 0};
-  return true;
-}
 
 // Options after the positional arguments: -p PASSWORD and (when `output` is not null) -o FILE.
 bool ParseOptions(const char* command, int argc, char** argv, int first, const char** password,
@@ -68,6 +36,32 @@ bool ParseOptions(const char* command, int argc, char** argv, int first, const c
   return true;
 }
 
+// Says where and how the walk of `test` stopped early; false when it did.
+bool ReportWalkEnd(const char* path, const HeaderCheck& check, uint32_t size) {
+  const bool inEntry = !check.entries.empty() && check.entries.back().offset == check.endBlock;
+  switch (check.end) {
+    case WalkEnd::kClean: return true;
+    case WalkEnd::kHeaderCut:
+      std::fprintf(stderr, "mediatool test: '%s' ends early: cut at byte %u, inside the header at byte %u\n", path,
+                   size, check.endBlock);
+      return false;
+    case WalkEnd::kDataCut:
+      if (inEntry) {
+        std::fprintf(stderr, "mediatool test: '%s' ends early: cut at byte %u, inside the data of '%s' (header at byte %u)\n",
+                     path, size, check.entries.back().name.c_str(), check.endBlock);
+      } else {
+        std::fprintf(stderr, "mediatool test: '%s' ends early: cut at byte %u, inside the data of the block at byte %u\n",
+                     path, size, check.endBlock);
+      }
+      return false;
+    case WalkEnd::kBadHeader:
+      std::fprintf(stderr, "mediatool test: '%s': the header at byte %u is damaged (its sizes do not fit)\n", path,
+                   check.endBlock);
+      return false;
+  }
+  return false;
+}
+
 bool WriteAll(FILE* file, const uint8_t* data, uint32_t size) {
   return (size == 0 || std::fwrite(data, 1, size, file) == size) && std::fflush(file) == 0;
 }
@@ -79,10 +73,10 @@ int ListCommand(int argc, char** argv) {
     std::fprintf(stderr, "mediatool list: usage: list ARCHIVE\n");
     return 1;
   }
-  LoadedArchive archive;
-  if (!LoadArchive("list", argv[0], archive)) return 1;
+  ArchiveFile archive;
+  if (!archive.Open("list", argv[0])) return 1;
   ArchiveFileInfo* list = nullptr;
-  int count = ArchiveListFiles(&archive.stream, &list);
+  int count = ArchiveListFiles(&archive.Stream(), &list);
   for (const ArchiveFileInfo* entry = list; entry != nullptr; entry = entry->next) {
     std::printf("%s\t0x%02x\t%u\t%u\t%08x\n", entry->name, entry->method, entry->packSize, entry->unpSize,
                 entry->fileCRC);
@@ -90,7 +84,7 @@ int ListCommand(int argc, char** argv) {
   ArchiveFreeFileList(list);
   // The reader walks any bytes; an empty listing of something without the marker is no archive.
   static const uint8_t kMarker[7] = {0x52, 0x61, 0x72, 0x21, 0x1A, 0x07, 0x00};
-  if (count == 0 && (archive.bytes.size() < 7 || std::memcmp(archive.bytes.data(), kMarker, 7) != 0)) {
+  if (count == 0 && (archive.Size() < 7 || std::memcmp(archive.Data(), kMarker, 7) != 0)) {
     std::fprintf(stderr, "mediatool list: '%s' is not a RAR archive\n", argv[0]);
     return 1;
   }
@@ -105,11 +99,11 @@ int ExtractCommand(int argc, char** argv) {
   const char* password = nullptr;
   const char* outputPath = nullptr;
   if (!ParseOptions("extract", argc, argv, 2, &password, &outputPath)) return 1;
-  LoadedArchive archive;
-  if (!LoadArchive("extract", argv[0], archive)) return 1;
+  ArchiveFile archive;
+  if (!archive.Open("extract", argv[0])) return 1;
   uint8_t* data = nullptr;
   uint32_t size = 0;
-  if (!ArchiveExtractFile(&data, &size, argv[1], &archive.stream, password)) {
+  if (!ArchiveExtractFile(&data, &size, argv[1], &archive.Stream(), password)) {
     std::fprintf(stderr, "mediatool extract: '%s' is missing, damaged or needs another password\n", argv[1]);
     return 1;
   }
@@ -131,24 +125,36 @@ int TestCommand(int argc, char** argv) {
   }
   const char* password = nullptr;
   if (!ParseOptions("test", argc, argv, 1, &password, nullptr)) return 1;
-  LoadedArchive archive;
-  if (!LoadArchive("test", argv[0], archive)) return 1;
-  ArchiveFileInfo* list = nullptr;
-  int count = ArchiveListFiles(&archive.stream, &list);
-  if (count == 0) {
-    std::fprintf(stderr, "mediatool test: '%s' holds no readable entry\n", argv[0]);
+  ArchiveFile archive;
+  if (!archive.Open("test", argv[0])) return 1;
+  const HeaderCheck check = CheckHeaders(archive.Data(), archive.Size());
+  if (!check.hasMarker) {
+    std::fprintf(stderr, "mediatool test: '%s' is not a RAR archive\n", argv[0]);
     return 1;
   }
   int bad = 0;
-  for (const ArchiveFileInfo* entry = list; entry != nullptr; entry = entry->next) {
+  if (!check.mainHeaderIntact && check.end != WalkEnd::kHeaderCut) {
+    std::fprintf(stderr, "mediatool test: '%s': the main header is damaged (its CRC does not match)\n", argv[0]);
+    ++bad;
+  }
+  for (const CheckedEntry& entry : check.entries) {
+    if (!entry.headerIntact) {
+      std::printf("bad %s (damaged header at byte %u)\n", entry.name.c_str(), entry.offset);
+      ++bad;
+      continue;
+    }
     uint8_t* data = nullptr;
     uint32_t size = 0;
-    bool ok = ArchiveExtractFile(&data, &size, entry->name, &archive.stream, password) != 0;
+    bool ok = ArchiveExtractFile(&data, &size, entry.name.c_str(), &archive.Stream(), password) != 0;
     std::free(data);
-    std::printf("%s %s\n", ok ? "ok" : "bad", entry->name);
+    std::printf("%s %s\n", ok ? "ok" : "bad", entry.name.c_str());
     if (!ok) ++bad;
   }
-  ArchiveFreeFileList(list);
+  if (!ReportWalkEnd(argv[0], check, archive.Size())) ++bad;
+  if (bad == 0 && check.entries.empty()) {
+    std::fprintf(stderr, "mediatool test: '%s' holds no entry\n", argv[0]);
+    return 1;
+  }
   return bad == 0 ? 0 : 1;
 }
 

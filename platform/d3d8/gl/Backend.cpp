@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "Debug.h"
 #include "Device.h"
 #include "GlEnums.h"
+#include "GlStateCache.h"
 #include "MatrixMath.h"
 #include "Resources.h"
 #include "ShaderGen.h"
@@ -13,6 +15,8 @@
 namespace d3d8gl {
 
 using d3d8impl::DeviceState;
+
+static_assert(std::is_same_v<GLuint, uint32_t>, "Backend.h holds GL names as uint32_t");
 
 struct Program {
   GLuint program = 0;
@@ -109,7 +113,7 @@ void main() {
 
 }  // namespace
 
-Backend::Backend() = default;
+Backend::Backend() : cache_(std::make_unique<GlStateCache>()) {}
 
 Backend::~Backend() {
   for (auto& entry : programs_) glDeleteProgram(entry.second->program);
@@ -120,6 +124,7 @@ Backend::~Backend() {
   if (presentProgram_) glDeleteProgram(presentProgram_);
   if (gammaTexture_) glDeleteTextures(1, &gammaTexture_);
   if (presentSampler_) glDeleteSamplers(1, &presentSampler_);
+  if (nearestSampler_) glDeleteSamplers(1, &nearestSampler_);
 }
 
 bool Backend::Init() {
@@ -135,6 +140,9 @@ bool Backend::Init() {
   glSamplerParameteri(presentSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glSamplerParameteri(presentSampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glSamplerParameteri(presentSampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glGenSamplers(1, &nearestSampler_);
+  glSamplerParameteri(nearestSampler_, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glSamplerParameteri(nearestSampler_, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   presentProgram_ = Link(kPresentVertex, kPresentFragment);
   if (presentProgram_ == 0) return false;
   glUseProgram(presentProgram_);
@@ -142,8 +150,8 @@ bool Backend::Init() {
   glUniform1i(glGetUniformLocation(presentProgram_, "gamma"), 1);
   glUseProgram(0);
   glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);  // flat shading takes the first vertex, as Direct3D
-  cache_.BindVertexArray(vao_);
-  cache_.Enable(GL_PROGRAM_POINT_SIZE, true);
+  cache_->BindVertexArray(vao_);
+  cache_->Enable(GL_PROGRAM_POINT_SIZE, true);
   return glGetError() == GL_NO_ERROR;
 }
 
@@ -166,15 +174,15 @@ uint32_t Backend::FramebufferFor(const DrawTarget& t) {
   if (t.depthRenderbuffer)
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depthRenderbuffer);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) ERR("d3d8", "incomplete framebuffer");
-  cache_.Invalidate();
-  cache_.BindVertexArray(vao_);
+  cache_->Invalidate();
+  cache_->BindVertexArray(vao_);
   framebuffers_.push_back({t.colorTexture, t.colorLevel, t.colorRenderbuffer, t.depthRenderbuffer, fbo});
   return fbo;
 }
 
 void Backend::SetTarget(const DrawTarget& target, DeviceState* state) {
   target_ = target;
-  cache_.BindFramebuffer(FramebufferFor(target));
+  cache_->BindFramebuffer(FramebufferFor(target));
   state->dirty |= d3d8impl::kDirtyViewport;
   state->Touch(d3d8impl::kUniformViewport);
 }
@@ -193,8 +201,8 @@ void Backend::ForgetFramebuffersNaming(uint32_t texture, uint32_t renderbuffer) 
       ++i;
     }
   }
-  cache_.Invalidate();
-  cache_.BindVertexArray(vao_);
+  cache_->Invalidate();
+  cache_->BindVertexArray(vao_);
 }
 
 void Backend::ForgetTexture(uint32_t texture) { ForgetFramebuffersNaming(texture, 0); }
@@ -205,9 +213,9 @@ void Backend::Clear(const DeviceState& s, DWORD count, const D3DRECT* rects, DWO
                     DWORD stencil) {
   ApplyViewport(s);
   // Clears ignore the write masks, and cover the viewport (or the rectangles inside it).
-  cache_.ColorMask(true, true, true, true);
-  cache_.DepthMask(true);
-  cache_.StencilMask(0xFF);
+  cache_->ColorMask(true, true, true, true);
+  cache_->DepthMask(true);
+  cache_->StencilMask(0xFF);
   float c[4];
   ColorToVec4(color, c);
   glClearColor(c[0], c[1], c[2], c[3]);
@@ -217,7 +225,7 @@ void Backend::Clear(const DeviceState& s, DWORD count, const D3DRECT* rects, DWO
   if (flags & D3DCLEAR_TARGET) mask |= GL_COLOR_BUFFER_BIT;
   if ((flags & D3DCLEAR_ZBUFFER) && target_.depthRenderbuffer) mask |= GL_DEPTH_BUFFER_BIT;
   if ((flags & D3DCLEAR_STENCIL) && target_.depthRenderbuffer) mask |= GL_STENCIL_BUFFER_BIT;
-  cache_.Enable(GL_SCISSOR_TEST, true);
+  cache_->Enable(GL_SCISSOR_TEST, true);
   const LONG vx1 = static_cast<LONG>(s.viewport.X), vy1 = static_cast<LONG>(s.viewport.Y);
   const LONG vx2 = vx1 + static_cast<LONG>(s.viewport.Width), vy2 = vy1 + static_cast<LONG>(s.viewport.Height);
   const DWORD n = (rects == nullptr || count == 0) ? 1 : count;
@@ -233,7 +241,7 @@ void Backend::Clear(const DeviceState& s, DWORD count, const D3DRECT* rects, DWO
     glScissor(x1, y1, x2 - x1, y2 - y1);
     if (mask) glClear(mask);
   }
-  cache_.Enable(GL_SCISSOR_TEST, false);
+  cache_->Enable(GL_SCISSOR_TEST, false);
   ApplyRaster(s);
   ApplyDepth(s);
   ApplyStencil(s);
@@ -244,7 +252,7 @@ void Backend::Clear(const DeviceState& s, DWORD count, const D3DRECT* rects, DWO
 
 void Backend::ApplyBlend(const DeviceState& s) {
   const DWORD* rs = s.renderStates;
-  cache_.Enable(GL_BLEND, rs[D3DRS_ALPHABLENDENABLE] != 0);
+  cache_->Enable(GL_BLEND, rs[D3DRS_ALPHABLENDENABLE] != 0);
   DWORD src = rs[D3DRS_SRCBLEND], dst = rs[D3DRS_DESTBLEND];
   if (src == D3DBLEND_BOTHSRCALPHA) {
     src = D3DBLEND_SRCALPHA;
@@ -253,29 +261,29 @@ void Backend::ApplyBlend(const DeviceState& s) {
     src = D3DBLEND_INVSRCALPHA;
     dst = D3DBLEND_SRCALPHA;
   }
-  cache_.BlendFunc(GlBlendFromD3dBlend(src), GlBlendFromD3dBlend(dst));
-  cache_.BlendEquation(GlBlendEquationFromD3dBlendOp(rs[D3DRS_BLENDOP]));
+  cache_->BlendFunc(GlBlendFromD3dBlend(src), GlBlendFromD3dBlend(dst));
+  cache_->BlendEquation(GlBlendEquationFromD3dBlendOp(rs[D3DRS_BLENDOP]));
 }
 
 void Backend::ApplyDepth(const DeviceState& s) {
   const DWORD* rs = s.renderStates;
-  cache_.Enable(GL_DEPTH_TEST, rs[D3DRS_ZENABLE] != D3DZB_FALSE);
-  cache_.DepthMask(rs[D3DRS_ZWRITEENABLE] != 0);
-  cache_.DepthFunc(GlCompareFromD3dCmp(rs[D3DRS_ZFUNC]));
+  cache_->Enable(GL_DEPTH_TEST, rs[D3DRS_ZENABLE] != D3DZB_FALSE);
+  cache_->DepthMask(rs[D3DRS_ZWRITEENABLE] != 0);
+  cache_->DepthFunc(GlCompareFromD3dCmp(rs[D3DRS_ZFUNC]));
   const float bias = static_cast<float>(rs[D3DRS_ZBIAS] & 0xF);
-  cache_.Enable(GL_POLYGON_OFFSET_FILL, bias != 0.0f);
-  if (bias != 0.0f) cache_.PolygonOffset(0.0f, -bias);
+  cache_->Enable(GL_POLYGON_OFFSET_FILL, bias != 0.0f);
+  if (bias != 0.0f) cache_->PolygonOffset(0.0f, -bias);
 }
 
 void Backend::ApplyStencil(const DeviceState& s) {
   const DWORD* rs = s.renderStates;
-  cache_.Enable(GL_STENCIL_TEST, rs[D3DRS_STENCILENABLE] != 0);
-  cache_.StencilFunc(GlCompareFromD3dCmp(rs[D3DRS_STENCILFUNC]), static_cast<GLint>(rs[D3DRS_STENCILREF] & 0xFF),
+  cache_->Enable(GL_STENCIL_TEST, rs[D3DRS_STENCILENABLE] != 0);
+  cache_->StencilFunc(GlCompareFromD3dCmp(rs[D3DRS_STENCILFUNC]), static_cast<GLint>(rs[D3DRS_STENCILREF] & 0xFF),
                      rs[D3DRS_STENCILMASK]);
-  cache_.StencilOp(GlStencilOpFromD3dStencilOp(rs[D3DRS_STENCILFAIL]),
+  cache_->StencilOp(GlStencilOpFromD3dStencilOp(rs[D3DRS_STENCILFAIL]),
                    GlStencilOpFromD3dStencilOp(rs[D3DRS_STENCILZFAIL]),
                    GlStencilOpFromD3dStencilOp(rs[D3DRS_STENCILPASS]));
-  cache_.StencilMask(rs[D3DRS_STENCILWRITEMASK]);
+  cache_->StencilMask(rs[D3DRS_STENCILWRITEMASK]);
 }
 
 void Backend::ApplyRaster(const DeviceState& s) {
@@ -283,25 +291,25 @@ void Backend::ApplyRaster(const DeviceState& s) {
   // Surfaces are drawn upside down, so Direct3D's clockwise is GL's counter-clockwise;
   // strips alternate their winding in both, so every triangle is judged as Direct3D does.
   const DWORD cull = rs[D3DRS_CULLMODE];
-  cache_.Enable(GL_CULL_FACE, cull == D3DCULL_CW || cull == D3DCULL_CCW);
-  cache_.CullFace(GL_BACK);
-  cache_.FrontFace(cull == D3DCULL_CW ? GL_CW : GL_CCW);
-  cache_.PolygonMode(GlPolygonModeFromD3dFill(rs[D3DRS_FILLMODE]));
-  cache_.Enable(GL_MULTISAMPLE, rs[D3DRS_MULTISAMPLEANTIALIAS] != FALSE);
+  cache_->Enable(GL_CULL_FACE, cull == D3DCULL_CW || cull == D3DCULL_CCW);
+  cache_->CullFace(GL_BACK);
+  cache_->FrontFace(cull == D3DCULL_CW ? GL_CW : GL_CCW);
+  cache_->PolygonMode(GlPolygonModeFromD3dFill(rs[D3DRS_FILLMODE]));
+  cache_->Enable(GL_MULTISAMPLE, rs[D3DRS_MULTISAMPLEANTIALIAS] != FALSE);
   const DWORD mask = rs[D3DRS_COLORWRITEENABLE];
-  cache_.ColorMask(mask & 1, mask & 2, mask & 4, mask & 8);
+  cache_->ColorMask(mask & 1, mask & 2, mask & 4, mask & 8);
 }
 
 void Backend::ApplyViewport(const DeviceState& s) {
   const D3DVIEWPORT8& v = s.viewport;
-  cache_.Viewport(static_cast<GLint>(v.X), static_cast<GLint>(v.Y), static_cast<GLsizei>(v.Width),
+  cache_->Viewport(static_cast<GLint>(v.X), static_cast<GLint>(v.Y), static_cast<GLsizei>(v.Width),
                   static_cast<GLsizei>(v.Height));
-  cache_.DepthRange(v.MinZ, v.MaxZ);
+  cache_->DepthRange(v.MinZ, v.MaxZ);
 }
 
 void Backend::ApplyClipEnable(const DeviceState& s) {
   const DWORD enabled = s.renderStates[D3DRS_CLIPPING] ? s.renderStates[D3DRS_CLIPPLANEENABLE] : 0;
-  for (int i = 0; i < d3d8impl::kMaxClipPlanes; ++i) cache_.Enable(GL_CLIP_DISTANCE0 + i, (enabled >> i) & 1);
+  for (int i = 0; i < d3d8impl::kMaxClipPlanes; ++i) cache_->Enable(GL_CLIP_DISTANCE0 + i, (enabled >> i) & 1);
 }
 
 void Backend::ApplySamplers(const DeviceState& s) {
@@ -318,14 +326,14 @@ void Backend::ApplySamplers(const DeviceState& s) {
     glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
     glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, d3d8impl::FloatFromDword(ts[D3DTSS_MIPMAPLODBIAS]));
     glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, static_cast<float>(ts[D3DTSS_MAXMIPLEVEL]));
-    cache_.BindSampler(static_cast<GLuint>(st), sampler);
+    cache_->BindSampler(static_cast<GLuint>(st), sampler);
   }
 }
 
 void Backend::ApplyTextures(const DeviceState& s) {
   for (int st = 0; st < d3d8impl::kMaxStages; ++st) {
     const d3d8impl::Texture* t = s.textures[st];
-    cache_.BindTexture(static_cast<GLuint>(st), t != nullptr ? t->GlName() : 0);
+    cache_->BindTexture(static_cast<GLuint>(st), t != nullptr ? t->GlName() : 0);
   }
 }
 
@@ -342,7 +350,7 @@ void Backend::ApplyDirtyGroups(DeviceState& s) {
       [](Backend& b, const DeviceState& st) { b.ApplyTextures(st); },
   };
   static_assert(sizeof kApply / sizeof kApply[0] == 8, "one apply function per dirty group");
-  const uint32_t dirty = cache_.Enabled() ? s.dirty : static_cast<uint32_t>(d3d8impl::kDirtyAll);
+  const uint32_t dirty = cache_->Enabled() ? s.dirty : static_cast<uint32_t>(d3d8impl::kDirtyAll);
   for (unsigned g = 0; g < 8; ++g)
     if (dirty & (1u << g)) kApply[g](*this, s);
   s.dirty = 0;
@@ -386,7 +394,7 @@ Program* Backend::BuildProgram(const std::string& vertexSource, const std::strin
   p->alphaRef = at("d3d_AlphaRef");
   p->fogColor = at("d3d_FogColor");
   p->constants = at("c");
-  cache_.UseProgram(name);
+  cache_->UseProgram(name);
   const GLint samplers = at("d3d_Sampler");
   if (samplers >= 0) {
     const GLint units[8] = {0, 1, 2, 3, 4, 5, 6, 7};
@@ -565,7 +573,7 @@ void Backend::UploadUniforms(const DeviceState& s, Program* p) {
     std::memcpy(p->uploadedLightOrder, p->lightOrder, sizeof p->lightOrder);
   }
   for (int g = 0; g < d3d8impl::kUniformGroupCount; ++g) {
-    if (cache_.Enabled() && p->seen[g] == s.serials[g]) continue;
+    if (cache_->Enabled() && p->seen[g] == s.serials[g]) continue;
     kUpload[g](s, p);
     p->seen[g] = s.serials[g];
   }
@@ -582,7 +590,7 @@ void Backend::BindVertexInputs(const DrawCall& call) {
     const GLuint buffer = call.streamBuffers[e.stream];
     if (buffer == 0 || e.reg >= 16) continue;
     const GlVertexType t = GlVertexTypeFromD3dDeclType(e.type);
-    cache_.BindArrayBuffer(buffer);
+    cache_->BindArrayBuffer(buffer);
     const uintptr_t offset = static_cast<uintptr_t>(call.streamOffsets[e.stream]) + e.offset;
     glVertexAttribPointer(e.reg, t.size, t.type, t.normalized, static_cast<GLsizei>(call.streamStrides[e.stream]),
                           reinterpret_cast<const void*>(offset));
@@ -597,16 +605,16 @@ void Backend::BindVertexInputs(const DrawCall& call) {
 }
 
 bool Backend::Draw(DeviceState& s, const DrawCall& call) {
-  cache_.BindVertexArray(vao_);
+  cache_->BindVertexArray(vao_);
   ApplyDirtyGroups(s);
   Program* p = ProgramFor(s, call);
   if (p == nullptr) return false;
-  cache_.UseProgram(p->program);
+  cache_->UseProgram(p->program);
   UploadUniforms(s, p);
   BindVertexInputs(call);
   const GLenum mode = GlPrimitiveFromD3dPrimitive(call.type);
   if (call.indexed) {
-    cache_.BindElementBuffer(call.indexBuffer);
+    cache_->BindElementBuffer(call.indexBuffer);
     const UINT indexSize = call.index32 ? 4 : 2;
     glDrawElementsBaseVertex(mode, static_cast<GLsizei>(call.vertexCount),
                              call.index32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
@@ -619,7 +627,7 @@ bool Backend::Draw(DeviceState& s, const DrawCall& call) {
 }
 
 uint32_t Backend::Stream(const void* bytes, UINT size) {
-  cache_.BindArrayBuffer(streamBuffer_);
+  cache_->BindArrayBuffer(streamBuffer_);
   // A fresh store each time: the previous draw may still read the old one.
   if (size > streamCapacity_) streamCapacity_ = size;
   glBufferData(GL_ARRAY_BUFFER, streamCapacity_, nullptr, GL_STREAM_DRAW);
@@ -634,13 +642,11 @@ void Backend::UploadGammaRamp(const D3DGAMMARAMP& ramp) {
     texels[i * 3 + 1] = ramp.green[i];
     texels[i * 3 + 2] = ramp.blue[i];
   }
-  cache_.BindTexture(1, gammaTexture_);
+  cache_->BindTexture(1, gammaTexture_);
   glActiveTexture(GL_TEXTURE1);  // the cache may have skipped it
   glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16, 256, 1, 0, GL_RGB, GL_UNSIGNED_SHORT, texels);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  uploadedRamp_ = ramp;
-  rampUploaded_ = true;
 }
 
 void Backend::Resolve(uint32_t multisampleColor, uint32_t colorTexture, UINT width, UINT height) {
@@ -650,35 +656,78 @@ void Backend::Resolve(uint32_t multisampleColor, uint32_t colorTexture, UINT wid
   to.colorTexture = colorTexture;
   const GLuint readFbo = FramebufferFor(from);
   const GLuint drawFbo = FramebufferFor(to);
-  cache_.Enable(GL_SCISSOR_TEST, false);  // the blit is scissored too
+  cache_->Enable(GL_SCISSOR_TEST, false);  // the blit is scissored too
   glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo);
   const GLint w = static_cast<GLint>(width), h = static_cast<GLint>(height);
   glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   // Both bindings changed behind the cache's back.
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  cache_.Invalidate();
-  cache_.BindVertexArray(vao_);
+  cache_->Invalidate();
+  cache_->BindVertexArray(vao_);
 }
 
-void Backend::Present(uint32_t colorTexture, const D3DGAMMARAMP& ramp, int drawableWidth, int drawableHeight) {
-  if (!rampUploaded_ || std::memcmp(&ramp, &uploadedRamp_, sizeof ramp) != 0) UploadGammaRamp(ramp);
-  cache_.BindFramebuffer(0);
-  cache_.Viewport(0, 0, drawableWidth, drawableHeight);
-  cache_.Enable(GL_BLEND, false);
-  cache_.Enable(GL_DEPTH_TEST, false);
-  cache_.Enable(GL_CULL_FACE, false);
-  cache_.Enable(GL_STENCIL_TEST, false);
-  cache_.Enable(GL_SCISSOR_TEST, false);
-  cache_.ColorMask(true, true, true, true);
-  cache_.PolygonMode(GL_FILL);
-  for (int i = 0; i < 6; ++i) cache_.Enable(GL_CLIP_DISTANCE0 + i, false);
-  cache_.UseProgram(presentProgram_);
-  cache_.BindTexture(0, colorTexture);
-  cache_.BindSampler(0, presentSampler_);  // scaled to the window's size
-  cache_.BindTexture(1, gammaTexture_);
-  cache_.BindSampler(1, 0);                // read with texelFetch
+namespace {
+
+// Whether a ramp gives every 8-bit value back unchanged once the window's 8 bits round it, as
+// the linear ramp does: such a frame needs no lookup.
+bool IsNeutral(const D3DGAMMARAMP& ramp) {
+  for (const WORD* channel : {ramp.red, ramp.green, ramp.blue})
+    for (unsigned i = 0; i < 256; ++i)
+      if ((channel[i] * 255u + 32767u) / 65535u != i) return false;
+  return true;
+}
+
+}  // namespace
+
+void Backend::NoteGammaRamp(const D3DGAMMARAMP& ramp) {
+  noted_ = ramp;
+  rampNoted_ = true;
+  rampNeutral_ = IsNeutral(ramp);
+  if (!rampNeutral_) UploadGammaRamp(ramp);
+}
+
+void Backend::Present(uint32_t colorTexture, UINT width, UINT height, const D3DGAMMARAMP& ramp, int drawableWidth,
+                      int drawableHeight) {
+  if (!rampNoted_ || std::memcmp(&ramp, &noted_, sizeof ramp) != 0) NoteGammaRamp(ramp);
+  // The copy into the window is the one full-screen pass of a frame that Direct3D does not
+  // have; with a neutral ramp it is a plain blit, which the driver does at copy speed.
+  const GLuint source = rampNeutral_ ? FramebufferFor(DrawTarget{colorTexture, 0, 0, 0, width, height}) : 0;
+  cache_->BindFramebuffer(0);
+  cache_->Enable(GL_SCISSOR_TEST, false);
+  cache_->ColorMask(true, true, true, true);
+  const bool sameSize = static_cast<int>(width) == drawableWidth && static_cast<int>(height) == drawableHeight;
+  if (rampNeutral_) BlitToWindow(source, width, height, drawableWidth, drawableHeight);
+  else DrawThroughRamp(colorTexture, sameSize, drawableWidth, drawableHeight);
+}
+
+// Rows flip on the way: the back buffer is stored top row first, the window's row 0 is its bottom.
+void Backend::BlitToWindow(uint32_t source, UINT width, UINT height, int drawableWidth, int drawableHeight) {
+  const GLint w = static_cast<GLint>(width), h = static_cast<GLint>(height);
+  const bool sameSize = w == drawableWidth && h == drawableHeight;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+  glBlitFramebuffer(0, 0, w, h, 0, drawableHeight, drawableWidth, 0, GL_COLOR_BUFFER_BIT,
+                    sameSize ? GL_NEAREST : GL_LINEAR);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);  // as the cache knows it
+}
+
+void Backend::DrawThroughRamp(uint32_t colorTexture, bool sameSize, int drawableWidth, int drawableHeight) {
+  cache_->Viewport(0, 0, drawableWidth, drawableHeight);
+  cache_->Enable(GL_BLEND, false);
+  cache_->Enable(GL_DEPTH_TEST, false);
+  cache_->Enable(GL_CULL_FACE, false);
+  cache_->Enable(GL_STENCIL_TEST, false);
+  cache_->PolygonMode(GL_FILL);
+  for (int i = 0; i < 6; ++i) cache_->Enable(GL_CLIP_DISTANCE0 + i, false);
+  cache_->UseProgram(presentProgram_);
+  cache_->BindTexture(0, colorTexture);
+  // Scaled to the window's size; texel for pixel at the same size, where filtering would only cost.
+  cache_->BindSampler(0, sameSize ? nearestSampler_ : presentSampler_);
+  cache_->BindTexture(1, gammaTexture_);
+  cache_->BindSampler(1, 0);                // read with texelFetch
   glDrawArrays(GL_TRIANGLES, 0, 3);
 }
+
+void Backend::Flush() { glFlush(); }
 
 }  // namespace d3d8gl

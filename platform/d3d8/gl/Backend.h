@@ -5,6 +5,9 @@
 // Every surface is stored top row first (row 0 of the GL image is the top of the picture):
 // drawing flips y in clip space, so render-target textures are sampled with Direct3D's
 // coordinates unchanged, reads need no flip, and Present flips once into the window.
+//
+// The device's files include this header, so it names no GL type: GL object names are held as
+// plain numbers (uint32_t is uint32_t) and the GL state cache stays behind a pointer.
 #pragma once
 
 #include <d3d8.h>
@@ -17,7 +20,6 @@
 
 #include "DeviceState.h"
 #include "Formats.h"
-#include "GlStateCache.h"
 
 namespace d3d8impl {
 struct VertexShaderObject;
@@ -25,6 +27,7 @@ struct VertexShaderObject;
 
 namespace d3d8gl {
 
+class GlStateCache;
 struct Program;
 
 // Where drawing goes: a texture level (colour) and a depth renderbuffer (0 for none). A
@@ -72,7 +75,12 @@ class Backend {
   // Copies a multisample colour renderbuffer, averaged, into level 0 of a texture of the
   // same size and storage.
   void Resolve(uint32_t multisampleColor, uint32_t colorTexture, UINT width, UINT height);
-  void Present(uint32_t colorTexture, const D3DGAMMARAMP& ramp, int drawableWidth, int drawableHeight);
+  // Shows the back buffer (a texture of width x height) in the window's default framebuffer,
+  // scaled to the drawable's size, through the gamma ramp.
+  void Present(uint32_t colorTexture, UINT width, UINT height, const D3DGAMMARAMP& ramp, int drawableWidth,
+               int drawableHeight);
+  // Hands the frame's commands to the driver where nothing is shown.
+  void Flush();
   // Forget framebuffers that name a deleted texture or renderbuffer.
   void ForgetTexture(uint32_t texture);
   void ForgetRenderbuffer(uint32_t renderbuffer);
@@ -94,28 +102,33 @@ class Backend {
   void UploadUniforms(const d3d8impl::DeviceState& s, Program* p);
   void BindVertexInputs(const DrawCall& call);
   uint32_t FramebufferFor(const DrawTarget& target);
+  void NoteGammaRamp(const D3DGAMMARAMP& ramp);
   void UploadGammaRamp(const D3DGAMMARAMP& ramp);
+  void BlitToWindow(uint32_t source, UINT width, UINT height, int drawableWidth, int drawableHeight);
+  void DrawThroughRamp(uint32_t colorTexture, bool sameSize, int drawableWidth, int drawableHeight);
   void ForgetFramebuffersNaming(uint32_t texture, uint32_t renderbuffer);
 
-  GlStateCache cache_;
-  GLuint vao_ = 0;
-  GLuint streamBuffer_ = 0;
+  std::unique_ptr<GlStateCache> cache_;
+  uint32_t vao_ = 0;
+  uint32_t streamBuffer_ = 0;
   UINT streamCapacity_ = 0;
-  GLuint samplers_[d3d8impl::kMaxStages] = {};
+  uint32_t samplers_[d3d8impl::kMaxStages] = {};
   uint32_t enabledAttributes_ = 0;
   DrawTarget target_;
   struct FramebufferEntry {
     uint32_t colorTexture, colorLevel, colorRenderbuffer, depth;
-    GLuint fbo;
+    uint32_t fbo;
   };
   std::vector<FramebufferEntry> framebuffers_;
   std::unordered_map<std::string, std::unique_ptr<Program>> programs_;
   std::string keyScratch_;
-  GLuint presentProgram_ = 0;
-  GLuint gammaTexture_ = 0;
-  GLuint presentSampler_ = 0;
-  D3DGAMMARAMP uploadedRamp_{};
-  bool rampUploaded_ = false;
+  uint32_t presentProgram_ = 0;
+  uint32_t gammaTexture_ = 0;
+  uint32_t presentSampler_ = 0;
+  uint32_t nearestSampler_ = 0;
+  D3DGAMMARAMP noted_{};      // the ramp of the last Present
+  bool rampNoted_ = false;
+  bool rampNeutral_ = false;  // noted_ needs no lookup
 };
 
 }  // namespace d3d8gl

@@ -67,6 +67,13 @@ void GlContext::DrawableSize(int* width, int* height) const { SDL_GL_GetDrawable
 
 void GlContext::Swap() { SDL_GL_SwapWindow(window_); }
 
+int GlContext::RefreshRate() const {
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+  return mode.refresh_rate;
+}
+
 void GlContext::SetVsync(bool on) {
   if (SDL_GL_SetSwapInterval(on ? 1 : 0) != 0) FIXME("d3d8", "swap interval: %s", SDL_GetError());
 }

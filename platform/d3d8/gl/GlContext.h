@@ -28,7 +28,11 @@ class GlContext {
   // Shows the default framebuffer; waits for vertical blank when vsync was asked for.
   void Swap();
   void SetVsync(bool on);
-  bool OwnsWindow() const { return ownWindow_; }
+  // Whether presented frames reach a window of the window layer: false for the hidden window of
+  // our own (headless, or a device window that is not an SDL GL window), where nothing shows.
+  bool Shown() const { return !ownWindow_; }
+  // The refresh rate in Hz of the display the window is on; 0 when the display gives none.
+  int RefreshRate() const;
 
  private:
   SDL_Window* window_ = nullptr;

@@ -75,6 +75,15 @@ void UploadBuffer(uint32_t buffer, UINT offset, UINT size, const void* bytes) {
   glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
 }
 
+void ReplaceBuffer(uint32_t buffer, UINT size, const void* bytes) {
+  if (buffer == 0 || size == 0) return;
+  glBindBuffer(GL_COPY_WRITE_BUFFER, buffer);
+  // Orphan first: with the same size and data, some drivers write into the old storage in place.
+  glBufferData(GL_COPY_WRITE_BUFFER, size, nullptr, GL_DYNAMIC_DRAW);
+  glBufferSubData(GL_COPY_WRITE_BUFFER, 0, size, bytes);
+  glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+}
+
 void DeleteBuffer(uint32_t buffer) {
   GLuint name = buffer;
   if (name != 0) glDeleteBuffers(1, &name);

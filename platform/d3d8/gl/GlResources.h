@@ -18,6 +18,8 @@ void DeleteTexture(uint32_t texture);
 
 uint32_t CreateBuffer(UINT size);
 void UploadBuffer(uint32_t buffer, UINT offset, UINT size, const void* bytes);
+// Gives the buffer new storage of `size` bytes holding `bytes`; draws queued before keep the old.
+void ReplaceBuffer(uint32_t buffer, UINT size, const void* bytes);
 void DeleteBuffer(uint32_t buffer);
 
 // Depth and stencil for a depth format (all stored as 24-bit depth with 8-bit stencil);

@@ -2,7 +2,8 @@
 //
 // `mediatool rc` generates the definition of g_embeddedResources from media/'s resource script;
 // programs without resources link NoResources.cpp instead. The table is constant data, so it
-// is usable from static constructors.
+// is usable from static constructors. Tests point the layer at tables of their own through
+// LayerTesting.h.
 #pragma once
 
 #include <cstddef>
@@ -23,9 +24,6 @@ struct EmbeddedResourceTable {
   const EmbeddedResource* entries;
   size_t count;
 };
-
-// Tests may point the layer at a table of their own; null restores the program's table.
-void SetEmbeddedResourceTableForTesting(const EmbeddedResourceTable* table);
 
 }  // namespace platform
 

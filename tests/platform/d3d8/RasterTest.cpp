@@ -175,12 +175,60 @@ TEST_F(RasterTest, VertexBufferWithWideStrideAndIndexedDrawWithBaseVertex) {
   device_->SetIndices(ib, 3);
   EXPECT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 0, 4, 0, 2), D3DERR_INVALIDCALL);
   EXPECT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 0, 4, 1, 2), D3DERR_INVALIDCALL);  // 5 indices of 4
+  // Rewritten indices are checked again: the base that fitted no longer does, and back.
+  device_->SetIndices(ib, 2);
+  const WORD farther[4] = {0, 1, 2, 4};
+  for (const WORD* written : {farther, indices}) {
+    ASSERT_EQ(ib->Lock(0, 0, &bytes, 0), D3D_OK);
+    std::memcpy(bytes, written, sizeof indices);
+    ASSERT_EQ(ib->Unlock(), D3D_OK);
+    EXPECT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 0, 4, 0, 2),
+              written == farther ? D3DERR_INVALIDCALL : D3D_OK);
+  }
   device_->EndScene();
 
   device_->SetStreamSource(0, nullptr, 0);
   device_->SetIndices(nullptr, 0);
   EXPECT_EQ(vb->Release(), 0u);
   EXPECT_EQ(ib->Release(), 0u);
+}
+
+// The overlay's way: one small buffer locked whole, rewritten and drawn many times a frame.
+// Every draw shows what the buffer held when it was made, whatever the driver still has queued.
+TEST_F(RasterTest, BufferRewrittenBetweenDrawsOfAFrameDrawsEachContent) {
+  IDirect3DVertexBuffer8* vb = nullptr;
+  ASSERT_EQ(device_->CreateVertexBuffer(4 * sizeof(TlVertex), D3DUSAGE_WRITEONLY, kTlFvf, D3DPOOL_MANAGED, &vb), D3D_OK);
+  struct Quad {
+    float x1, x2;
+    D3DCOLOR color;
+    DWORD lockFlags;
+  };
+  const Quad quads[] = {{0, 16, 0xFFFF0000, 0}, {16, 32, 0xFF00FF00, 0}, {32, 48, 0xFF0000FF, D3DLOCK_DISCARD},
+                        {48, 64, 0xFFFFFFFF, 0}};
+  device_->SetTexture(0, nullptr);
+  device_->SetVertexShader(kTlFvf);
+  device_->SetStreamSource(0, vb, sizeof(TlVertex));
+  Clear(0xFF000000);
+  device_->BeginScene();
+  for (const Quad& q : quads) {
+    BYTE* bytes = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &bytes, q.lockFlags), D3D_OK);
+    TlVertex* v = reinterpret_cast<TlVertex*>(bytes);
+    v[0] = {q.x1, 0, 0.5f, 1, q.color, 0, 0};
+    v[1] = {q.x2, 0, 0.5f, 1, q.color, 0, 0};
+    v[2] = {q.x1, kSize, 0.5f, 1, q.color, 0, 0};
+    v[3] = {q.x2, kSize, 0.5f, 1, q.color, 0, 0};
+    ASSERT_EQ(vb->Unlock(), D3D_OK);
+    EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+  }
+  device_->EndScene();
+  for (const Quad& q : quads) {
+    SCOPED_TRACE(testing::Message() << "quad at " << q.x1);
+    EXPECT_PIXEL_NEAR(Pixel(static_cast<int>(q.x1) + 8, 32), static_cast<int>((q.color >> 16) & 0xFF),
+                      static_cast<int>((q.color >> 8) & 0xFF), static_cast<int>(q.color & 0xFF), 1);
+  }
+  device_->SetStreamSource(0, nullptr, 0);
+  EXPECT_EQ(vb->Release(), 0u);
 }
 
 TEST_F(RasterTest, DirectionalLightMatchesTheHandComputedColour) {

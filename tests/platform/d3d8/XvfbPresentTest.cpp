@@ -68,21 +68,30 @@ class XvfbPresentTest : public ::testing::Test {
     if (!testsupport::OnPath("import") || !testsupport::OnPath("xwininfo"))
       GTEST_SKIP() << "import or xwininfo is not available";
   }
+
+  // Shows the captioned window with a client area of kClientWidth x kClientHeight; xid_ names it.
+  HWND ShowWindow() {
+    WNDCLASSA c{};
+    c.lpfnWndProc = DefWindowProcA;
+    c.lpszClassName = "PresentTestWindow";
+    RegisterClassA(&c);
+    const DWORD style = WS_VISIBLE | WS_CAPTION | WS_SYSMENU;
+    RECT r{40, 40, 40 + kClientWidth, 40 + kClientHeight};
+    AdjustWindowRect(&r, style, FALSE);
+    HWND window = CreateWindowExA(0, "PresentTestWindow", kCaption, style, r.left, r.top, r.right - r.left,
+                                  r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
+    Pump(300);
+    xid_ = WindowId();
+    return window;
+  }
+
+  std::string xid_;
 };
 
 TEST_F(XvfbPresentTest, BackBufferFillsTheShownWindow) {
-  WNDCLASSA c{};
-  c.lpfnWndProc = DefWindowProcA;
-  c.lpszClassName = "PresentTestWindow";
-  RegisterClassA(&c);
-  const DWORD style = WS_VISIBLE | WS_CAPTION | WS_SYSMENU;
-  RECT r{40, 40, 40 + kClientWidth, 40 + kClientHeight};
-  AdjustWindowRect(&r, style, FALSE);
-  HWND window = CreateWindowExA(0, "PresentTestWindow", kCaption, style, r.left, r.top, r.right - r.left,
-                                r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
+  HWND window = ShowWindow();
   ASSERT_NE(window, nullptr);
-  Pump(300);
-  const std::string xid = WindowId();
+  const std::string xid = xid_;
   ASSERT_FALSE(xid.empty()) << "the window is not on the X server";
 
   IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
@@ -137,6 +146,50 @@ TEST_F(XvfbPresentTest, BackBufferFillsTheShownWindow) {
   EXPECT_EQ(d3d->Release(), 0u);
   DestroyWindow(window);
   std::printf("presented into window %s with %zu set-ups\n", xid.c_str(), setups.size());
+}
+
+// The ramp reaches the window, a neutral ramp shows the frame as drawn, and switching back and
+// forth between the two shows each at once.
+TEST_F(XvfbPresentTest, GammaRampShowsInTheWindowAndALinearRampLeavesTheFrameAsDrawn) {
+  HWND window = ShowWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_FALSE(xid_.empty()) << "the window is not on the X server";
+  IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+  ASSERT_NE(d3d, nullptr);
+  D3DPRESENT_PARAMETERS p = d3d8test::WindowedParameters(kClientWidth, kClientHeight, D3DFMT_X8R8G8B8, true);
+  p.hDeviceWindow = window;
+  IDirect3DDevice8* device = nullptr;
+  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device), D3D_OK);
+  D3DGAMMARAMP linear, ramp;
+  for (int i = 0; i < 256; ++i) {
+    linear.red[i] = linear.green[i] = linear.blue[i] = static_cast<WORD>(i * 257);
+    ramp.red[i] = static_cast<WORD>((255 - i) * 257);  // inverted red
+    ramp.green[i] = static_cast<WORD>(i * 257);
+    ramp.blue[i] = static_cast<WORD>((i / 2) * 257);   // halved blue
+  }
+  struct Step {
+    const D3DGAMMARAMP* ramp;
+    int rgb[3];
+  };
+  const Step steps[] = {{&linear, {200, 100, 200}}, {&ramp, {55, 100, 100}}, {&linear, {200, 100, 200}},
+                        {&ramp, {55, 100, 100}}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(testing::Message() << "ramp " << (step.ramp == &ramp ? "inverted red, halved blue" : "linear"));
+    device->SetGammaRamp(D3DSGR_NO_CALIBRATION, step.ramp);
+    for (int frame = 0; frame < 2; ++frame) {
+      EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(200, 100, 200), 1.0f, 0), D3D_OK);
+      EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+      Pump(50);
+    }
+    const std::vector<int> rgb = WindowPixels(xid_, kClientWidth, kClientHeight);
+    for (const auto& pt : {std::pair{3, 3}, std::pair{kClientWidth / 2, kClientHeight / 2}})
+      for (int ch = 0; ch < 3; ++ch)
+        EXPECT_NEAR(rgb[(static_cast<size_t>(pt.second) * kClientWidth + pt.first) * 3 + ch], step.rgb[ch], 1)
+            << "pixel " << pt.first << "," << pt.second << " channel " << ch;
+  }
+  EXPECT_EQ(device->Release(), 0u);
+  EXPECT_EQ(d3d->Release(), 0u);
+  DestroyWindow(window);
 }
 
 }  // namespace

@@ -14,8 +14,8 @@
 namespace {
 
 using d3dx8test::Bytes;
-using d3dx8test::FakeDevice;
-using d3dx8test::FakeTexture;
+using fenmarrow_test::FakeDevice;
+using fenmarrow_test::FakeTexture;
 using d3dx8test::Pixels;
 
 // Blue ramp with opaque alpha: 4 x 2.
@@ -26,7 +26,7 @@ class TextureTest : public ::testing::Test {
  protected:
   void TearDown() override {
     if (texture) texture->Release();
-    EXPECT_EQ(0, device.liveTextures) << "a texture leaked";
+    EXPECT_EQ(0, device.live) << "a texture leaked";
     EXPECT_EQ(1u, device.d3d.refs) << "the Direct3D object's count is off";
   }
 
@@ -134,7 +134,7 @@ TEST_F(TextureTest, PixelsAreConvertedToTheTexturesFormat) {
 }
 
 TEST_F(TextureTest, FormatsTheDeviceLacksBecomeTheClosestItHas) {
-  device.textureFormats.erase(D3DFMT_A4R4G4B4);
+  device.d3d.textureFormats.erase(D3DFMT_A4R4G4B4);
   const Pixels one{1, 1, {0x80ffffffu}};
   struct Case {
     D3DFORMAT asked, made;
@@ -204,7 +204,7 @@ TEST_F(TextureTest, FailuresAreToldApartAndLeaveNoTexture) {
   EXPECT_EQ(nullptr, texture);  // and TearDown checks it was released
   device.lockFails = false;
 
-  device.textureFormats.clear();
+  device.d3d.textureFormats.clear();
   EXPECT_EQ(D3DERR_NOTAVAILABLE, LoadAsManager(good));
   EXPECT_EQ(nullptr, texture);
 }

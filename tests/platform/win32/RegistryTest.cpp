@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <set>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -228,6 +230,60 @@ TEST_F(RegistryTest, DamagedFileIsKeptAsideAndReported) {
   SetDword(key, "ShowFPS", 1);
   RegCloseKey(key);
   EXPECT_NE(FileText().find("ShowFPS=dword:00000001"), std::string::npos);
+}
+
+TEST_F(RegistryTest, DamagedFilesSetAsideInOneSecondKeepEveryCopy) {
+  const std::set<std::string> damaged = {"not a registry 1\n", "not a registry 2\n", "not a registry 3\n"};
+  for (const std::string& text : damaged) {
+    {
+      std::ofstream out(file_);
+      out << text;
+    }
+    testing::internal::CaptureStderr();
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\X", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+    testing::internal::GetCapturedStderr();
+  }
+  std::set<std::string> kept;
+  for (const auto& entry : fs::directory_iterator(folder_)) {
+    if (entry.path().filename().string().rfind("registry.damaged-", 0) != 0) continue;
+    std::ifstream in(entry.path());
+    std::stringstream s;
+    s << in.rdbuf();
+    kept.insert(s.str());
+  }
+  EXPECT_EQ(kept, damaged);
+}
+
+// Writers killed between writing their temporary and renaming it leave it behind; the next
+// writer clears what writers that are gone left, and keeps what is not a temporary of theirs.
+TEST_F(RegistryTest, WritersRemoveTheTemporariesOfWritersThatAreGone) {
+  for (int round = 0; round < 30; ++round) {
+    pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+      HKEY key = nullptr;
+      RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
+      for (DWORD i = 0;; ++i) RegSetValueExA(key, "Count", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&i), 4);
+    }
+    usleep(static_cast<useconds_t>(500 + round * 150));
+    kill(writer, SIGKILL);
+    waitpid(writer, nullptr, 0);
+  }
+  const std::string alive = "registry.tmp-" + std::to_string(getppid());  // a writer that still runs
+  for (const std::string& name : {alive, std::string("registry.tmp-12ab"), std::string("other.tmp-1")})
+    std::ofstream(folder_ / name) << "x";
+
+  HKEY key = Create();
+  SetDword(key, "Width", 800);
+  RegCloseKey(key);
+  std::set<std::string> temporaries;
+  for (const auto& entry : fs::directory_iterator(folder_)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find(".tmp-") != std::string::npos) temporaries.insert(name);
+  }
+  EXPECT_EQ(temporaries, (std::set<std::string>{alive, "registry.tmp-12ab", "other.tmp-1"}));
+  EXPECT_NE(FileText().find("Width=dword:00000320"), std::string::npos) << FileText();
 }
 
 TEST_F(RegistryTest, DamagedFormsAreAllRecognised) {

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "EmbeddedResources.h"
+#include "LayerTesting.h"
 
 namespace {
 

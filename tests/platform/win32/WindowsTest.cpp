@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "EmbeddedResources.h"
 #include "PreviewPainter.h"
 #include "Headless.h"
 #include "LayerTesting.h"
@@ -441,6 +440,21 @@ TEST_F(ProcessesTest, ExitAfterSendsOneKeyToTheWindow) {
   ASSERT_FALSE(elapsed.empty());
   EXPECT_GE(std::stoi(elapsed), 150);
   EXPECT_LT(std::stoi(elapsed), 5000);
+}
+
+// The run ends as its user would end it: a key for a full-screen popup; the close box for a
+// window with a caption (the test window ignores keys); the host going away for a child (the
+// preview ignores input).
+TEST_F(ProcessesTest, ExitAfterEndsEachKindOfWindowAsItsUserWould) {
+  const struct {
+    const char* style;
+    const char* ending;
+  } rows[] = {{"popup", "key"}, {"caption", "close"}, {"child", "destroy"}};
+  for (const auto& row : rows) {
+    Helper helper({"exit-by", row.style}, {"FENMARROW_EXIT_AFTER_MS=50"});
+    EXPECT_EQ(helper.Line(), row.ending) << row.style;
+    EXPECT_EQ(helper.Wait(), 0) << row.style;
+  }
 }
 
 TEST_F(ProcessesTest, TimeStepAdvancesByPresentedFrames) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "EmbeddedResources.h"
+#include "LayerTesting.h"
 #include "PreviewPainter.h"
 #include "XvfbServer.h"
 
@@ -114,6 +114,30 @@ TEST_F(XvfbTest, PreviewChildShowsTheBitmapInsideItsHost) {
   EXPECT_FALSE(IsWindow(preview));
   XCloseDisplay(display);
   platform::SetEmbeddedResourceTableForTesting(nullptr);
+}
+
+// On a display, a preview host handle that names no X window (here, one that has gone) is no
+// window: the preview child cannot be made, so a saver given it ends instead of running unseen.
+TEST_F(XvfbTest, AHandleThatNamesNoXWindowIsNoWindow) {
+  Display* display = XOpenDisplay(g_display.c_str());
+  ASSERT_NE(display, nullptr);
+  ::Window gone = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 50, 40, 0, 0, 0);
+  XSync(display, False);
+  XDestroyWindow(display, gone);
+  XSync(display, False);
+  HWND parent = reinterpret_cast<HWND>(static_cast<uintptr_t>(gone));
+  EXPECT_FALSE(IsWindow(parent));
+  RECT area{};
+  EXPECT_FALSE(GetClientRect(parent, &area));
+  WNDCLASSA c{};
+  c.lpfnWndProc = DefWindowProcA;
+  c.lpszClassName = "OrphanPreview";
+  RegisterClassA(&c);
+  EXPECT_EQ(CreateWindowExA(0, "OrphanPreview", "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 40, parent, nullptr, nullptr,
+                            nullptr),
+            nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+  XCloseDisplay(display);
 }
 
 TEST_F(XvfbTest, MessageBoxIsAGtkBoxThatAnswersItsButton) {

@@ -1,4 +1,5 @@
-// Hooks of the Win32 layer for its tests (and for tools that inspect it headless).
+// Hooks of the Win32 layer for its tests (and for tools that inspect it headless). Only the
+// layer and the tests see this header (platform_win32_testing).
 #pragma once
 
 #include <windows.h>
@@ -7,7 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "EmbeddedResources.h"
+
 namespace platform {
+
+// Points the layer at a resource table of the test's own; null restores the program's table.
+void SetEmbeddedResourceTableForTesting(const EmbeddedResourceTable* table);
 
 struct DisplayGeometry {
   int width;
