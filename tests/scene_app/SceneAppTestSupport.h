@@ -19,7 +19,7 @@
 
 #include "ArchiveBuilder.h"
 #include "DefaultSettings.h"
-#include "EmbeddedResources.h"
+#include "LayerTesting.h"
 #include "MediaArchive.h"
 #include "SceneApp.h"
 #include "SceneGlobals.h"
