@@ -157,6 +157,7 @@ HRESULT SceneApp::ReleaseDeviceObjects() {
   ReleaseReflectionTarget();
   if (g_waterVertexBuffer != nullptr) g_waterVertexBuffer->Release();
   g_waterVertexBuffer = nullptr;
+  ReleaseGrassObjects(device);
   for (DWORD* shader : {&g_waterShader, &g_billboardShader, &g_billboardInverseShader}) {
     if (*shader != 0 && device != nullptr) device->DeleteVertexShader(*shader);
     *shader = 0;

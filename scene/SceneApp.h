@@ -101,6 +101,8 @@ class SceneApp : public SaverApp {
   // Draws the cells that pass the frustum test against g_frustumPlanes, in the main pass;
   // draws nothing and changes no state while there is no grass shader.
   void RenderGrass(IDirect3DDevice8* device);
+  // The cells' buffers and the grass shader, released when the saver ends.
+  void ReleaseGrassObjects(IDirect3DDevice8* device);
 
   // --- Sound (SceneApp_sound.cpp) --------------------------------------------------------
   // Once per run after the scene has loaded: the music, the flat ambience, the bell and the

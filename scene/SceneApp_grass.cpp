@@ -130,6 +130,8 @@ void SceneApp::BuildGrass(IDirect3DDevice8* device) {
   CreateGrassShader(device);
 }
 
+void SceneApp::ReleaseGrassObjects(IDirect3DDevice8* device) { ReleaseGrass(device); }
+
 void SceneApp::RenderGrass(IDirect3DDevice8* device) {
   if (device == nullptr || g_grassShader == 0) return;
   SetGrassConstants(device);
