@@ -14,11 +14,6 @@ namespace {
 constexpr DWORD kClearBlue = 0xff0000ff;
 constexpr int kTreeFrameCounterLimit = 10;
 
-void SetConstant(IDirect3DDevice8* device, DWORD reg, float x, float y, float z, float w) {
-  const float value[4] = {x, y, z, w};
-  device->SetVertexShaderConstant(reg, value, 1);
-}
-
 void SetMatrixConstant(IDirect3DDevice8* device, DWORD reg, const D3DXMATRIX& m) {
   device->SetVertexShaderConstant(reg, &m, 4);
 }
@@ -76,13 +71,13 @@ struct KeptTargets {
 };
 
 void SetTreeSwayConstants(IDirect3DDevice8* device) {
-  SetConstant(device, 1, g_animationClock * 1.65f, 0, 0, 0);
-  SetConstant(device, 0, 0.0f, 0.5f, 1.0f, 2.0f);
-  SetConstant(device, 20, 1.0f, -0.5f, 0.041f, -0.001388f);
-  SetConstant(device, 21, 3.1415927f, 0.15915494f, 6.2831855f, 10.5f);
-  SetConstant(device, 22, 5.0f, 1.0f, 2.0f, 0.75f);
-  SetConstant(device, 23, 0.15f, 0.25f, 7.0f, 0.75f);
-  SetConstant(device, 24, 1.0f, -0.16666667f, 0.0083333338f, -0.0001984127f);
+  SetVertexConstant(device, 1, g_animationClock * 1.65f, 0, 0, 0);
+  SetVertexConstant(device, 0, 0.0f, 0.5f, 1.0f, 2.0f);
+  SetVertexConstant(device, 20, 1.0f, -0.5f, 0.041f, -0.001388f);
+  SetVertexConstant(device, 21, 3.1415927f, 0.15915494f, 6.2831855f, 10.5f);
+  SetVertexConstant(device, 22, 5.0f, 1.0f, 2.0f, 0.75f);
+  SetVertexConstant(device, 23, 0.15f, 0.25f, 7.0f, 0.75f);
+  SetVertexConstant(device, 24, 1.0f, -0.16666667f, 0.0083333338f, -0.0001984127f);
 }
 
 // c26..c29: the view's rotation (translation cleared, not transposed), which turns a quad from
@@ -232,14 +227,14 @@ void SceneApp::DrawWater(IDirect3DDevice8* device) {
     SetStage(device, 1, D3DTSS_TEXCOORDINDEX, 1);
     SetStage(device, 1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     SetStage(device, 1, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    SetConstant(device, 0, 1.0f, 0.49f, -0.01f, 1.0f);
-    SetConstant(device, 1, 1.0f, 0.485f, 0.005f, 1.0f);
+    SetVertexConstant(device, 0, 1.0f, 0.49f, -0.01f, 1.0f);
+    SetVertexConstant(device, 1, 1.0f, 0.485f, 0.005f, 1.0f);
   } else {
     SetStage(device, 0, D3DTSS_TEXCOORDINDEX, 0);
     device->SetTexture(0, g_reflectionTexture);
-    SetConstant(device, 0, 1.0f, 0.5f, 0.001f, 1.0f);
-    SetConstant(device, 1, 1.0f, 0.5f, 0.005f, 1.0f);
-    SetConstant(device, 2, 0.6f, 0.6f, 0.65f, 1.0f);
+    SetVertexConstant(device, 0, 1.0f, 0.5f, 0.001f, 1.0f);
+    SetVertexConstant(device, 1, 1.0f, 0.5f, 0.005f, 1.0f);
+    SetVertexConstant(device, 2, 0.6f, 0.6f, 0.65f, 1.0f);
   }
   D3DXMATRIX world, view, projection, viewProjection;
   device->GetTransform(D3DTS_WORLD, &world);
@@ -248,8 +243,8 @@ void SceneApp::DrawWater(IDirect3DDevice8* device) {
   D3DXMatrixMultiply(&viewProjection, &view, &projection);
   SetMatrixConstant(device, 8, viewProjection);
   SetMatrixConstant(device, 4, TransposedProduct(world, viewProjection));
-  SetConstant(device, 10, 1.0f, 1000.0f, 1000.0f, 0.0f);
-  SetConstant(device, 20, 0.0f, 10.0f, 5.0f, 0.0f);
+  SetVertexConstant(device, 10, 1.0f, 1000.0f, 1000.0f, 0.0f);
+  SetVertexConstant(device, 20, 0.0f, 10.0f, 5.0f, 0.0f);
   if (g_waterShader != 0 && g_waterVertexBuffer != nullptr) {
     device->SetVertexShader(g_waterShader);
     device->SetStreamSource(0, g_waterVertexBuffer, sizeof(WaterVertex));
@@ -309,7 +304,7 @@ void SceneApp::DrawTrees(IDirect3DDevice8* device, DWORD shader, bool skipEmpty)
 }
 
 void SceneApp::DrawTerrainAndModels(IDirect3DDevice8* device) {
-  SetConstant(device, 1, g_animationClock, 0, 0, 0);
+  SetVertexConstant(device, 1, g_animationClock, 0, 0, 0);
   SetRender(device, D3DRS_LIGHTING, TRUE);
   SetRender(device, D3DRS_ZENABLE, TRUE);
   SetRender(device, D3DRS_ALPHATESTENABLE, FALSE);

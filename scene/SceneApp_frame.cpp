@@ -23,11 +23,6 @@ constexpr int kAmbientInstances[kAmbientSourceCount] = {54, 63, 72, 77};
 constexpr double kWaterDriftPerDt = 0.001;
 constexpr float kFadeDelay = 2.0f;  // scene time before a fade may move (200 ms)
 
-void SetConstant(IDirect3DDevice8* device, DWORD reg, float x, float y, float z, float w) {
-  const float value[4] = {x, y, z, w};
-  device->SetVertexShaderConstant(reg, value, 1);
-}
-
 // Turns (yaw, pitch) in degrees to face from `eye` towards `at`; a point on the eye keeps them.
 void FacePoint(const D3DXVECTOR3& eye, const D3DXVECTOR3& at, float* yaw, float* pitch) {
   D3DXVECTOR3 d(at.x - eye.x, at.y - eye.y, at.z - eye.z);
@@ -76,7 +71,7 @@ HRESULT SceneApp::FrameMove(IDirect3DDevice8* target, float elapsedMs) {
 
   g_shaderClock = AdvanceShaderClock(g_shaderClock, dt * 0.1);
   g_animationClock = static_cast<float>(g_shaderClock);
-  SetConstant(target, 1, g_animationClock * 1.75f, 0, 0, 0);
+  SetVertexConstant(target, 1, g_animationClock * 1.75f, 0, 0, 0);
 
   MoveCamera(target, dt);
   D3DXMATRIX view;
@@ -235,12 +230,12 @@ void SceneApp::SetFrameConstants(IDirect3DDevice8* device) {
   device->GetTransform(D3DTS_PROJECTION, &projection);
   D3DXMatrixMultiply(&m, &view, &projection);
   D3DXMatrixTranspose(&transposed, &m);
-  SetConstant(device, 0, 0.0f, 0.5f, 1.0f, 2.0f);
+  SetVertexConstant(device, 0, 0.0f, 0.5f, 1.0f, 2.0f);
   device->SetVertexShaderConstant(8, &m, 4);
   device->SetVertexShaderConstant(4, &transposed, 4);
   device->SetVertexShaderConstant(24, &transposed, 4);
-  SetConstant(device, 10, 1.0f, 1000.0f, 1000.0f, 0.0f);
-  SetConstant(device, 20, 0.0f, 10.0f, 5.0f, 0.0f);
+  SetVertexConstant(device, 10, 1.0f, 1000.0f, 1000.0f, 0.0f);
+  SetVertexConstant(device, 20, 0.0f, 10.0f, 5.0f, 0.0f);
 }
 
 // The listener never moves: the sources are placed relative to the camera. An ambient source
