@@ -114,6 +114,28 @@ DecodeStatus ResampleImage(const Image& src, uint32_t width, uint32_t height, Re
   return DecodeStatus::Ok;
 }
 
+namespace {
+
+// Every 2 x 2 block of src into one pixel of dst (half the size each way): per channel the sum
+// of the four plus 2, over 4. Two channels at a time in 16-bit lanes, which the sums (at most
+// 1022) never overflow.
+void HalveBlocks(const Image& src, Image* dst) {
+  constexpr uint32_t kLanes = 0x00ff00ffu, kHalf = 0x00020002u;
+  for (uint32_t y = 0; y < dst->height; ++y) {
+    const uint32_t* top = src.pixels.data() + static_cast<size_t>(2 * y) * src.width;
+    const uint32_t* bottom = top + src.width;
+    uint32_t* row = dst->pixels.data() + static_cast<size_t>(y) * dst->width;
+    for (uint32_t x = 0; x < dst->width; ++x) {
+      const uint32_t a = top[2 * x], b = top[2 * x + 1], c = bottom[2 * x], d = bottom[2 * x + 1];
+      const uint32_t even = (a & kLanes) + (b & kLanes) + (c & kLanes) + (d & kLanes) + kHalf;
+      const uint32_t odd = ((a >> 8) & kLanes) + ((b >> 8) & kLanes) + ((c >> 8) & kLanes) + ((d >> 8) & kLanes) + kHalf;
+      row[x] = ((even >> 2) & kLanes) | (((odd >> 2) & kLanes) << 8);
+    }
+  }
+}
+
+}  // namespace
+
 DecodeStatus HalveImageBox(const Image& src, Image* out) {
   const uint32_t w = std::max(1u, src.width / 2), h = std::max(1u, src.height / 2);
   const bool oddX = src.width > 1 && src.width % 2 != 0;
@@ -125,6 +147,11 @@ DecodeStatus HalveImageBox(const Image& src, Image* out) {
   if (status != DecodeStatus::Ok) return status;
   dst.hasAlpha = src.hasAlpha;
   const uint32_t sx = src.width > 1 ? 2 : 1, sy = src.height > 1 ? 2 : 1;
+  if (sx == 2 && sy == 2) {
+    HalveBlocks(src, &dst);
+    *out = std::move(dst);
+    return DecodeStatus::Ok;
+  }
   const uint32_t n = sx * sy;
   for (uint32_t y = 0; y < h; ++y) {
     for (uint32_t x = 0; x < w; ++x) {

@@ -1,6 +1,9 @@
 // ARGB to texture formats.
 #include "PixelFormat.h"
 
+#include <bit>
+#include <cstring>
+
 namespace d3dx8 {
 namespace {
 
@@ -96,6 +99,15 @@ bool FormatHasAlpha(D3DFORMAT format) {
 }
 
 void WritePixels(const uint32_t* argb, size_t count, D3DFORMAT format, uint8_t* dst) {
+  // The formats of nearly every texture, in one pass: little-endian ARGB, as Store writes it.
+  if (std::endian::native == std::endian::little && (format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8)) {
+    const uint32_t opaque = format == D3DFMT_X8R8G8B8 ? 0xff000000u : 0u;
+    for (size_t i = 0; i < count; ++i) {
+      const uint32_t value = argb[i] | opaque;
+      std::memcpy(dst + 4 * i, &value, 4);
+    }
+    return;
+  }
   const uint32_t bytes = WritableBytesPerPixel(format);
   for (size_t i = 0; i < count; ++i) Store(dst + i * bytes, Convert(argb[i], format), bytes);
 }

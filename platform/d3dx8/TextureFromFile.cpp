@@ -90,17 +90,20 @@ HRESULT WriteLevel(IDirect3DTexture8* texture, UINT level, const Image& image, D
 }
 
 HRESULT FillLevels(IDirect3DTexture8* texture, const Image& source, const Filter& imageFilter, const Filter& mipFilter) {
-  Image above = source;
+  // Each level from the one above it; the first from the source itself, which is not copied.
+  const Image* above = &source;
+  Image previous;
   const DWORD levels = texture->GetLevelCount();
   for (UINT level = 0; level < levels; ++level) {
     D3DSURFACE_DESC desc;
     HRESULT hr = texture->GetLevelDesc(level, &desc);
     if (FAILED(hr)) return hr;
     Image current;
-    hr = FromStatus(LevelImage(above, desc, level, imageFilter, mipFilter, &current));
+    hr = FromStatus(LevelImage(*above, desc, level, imageFilter, mipFilter, &current));
     if (FAILED(hr)) return hr;
     if (FAILED(hr = WriteLevel(texture, level, current, desc.Format))) return hr;
-    above = std::move(current);
+    previous = std::move(current);
+    above = &previous;
   }
   return D3D_OK;
 }

@@ -41,6 +41,29 @@ TEST(ImageResample, HalvingAveragesEachBlockRoundingHalvesUp) {
   EXPECT_EQ((std::vector<uint32_t>{0xff000080u, 0x00ffffffu}), out.pixels);
 }
 
+TEST(ImageResample, HalvingEveryBlockOfALargerImageChannelByChannel) {
+  std::vector<uint32_t> px(10 * 6);
+  uint32_t state = 12345;
+  for (uint32_t& p : px) p = state = state * 1664525u + 1013904223u;
+  px[0] = px[1] = px[10] = px[11] = 0xffffffffu;  // the largest sums
+  const Image src = Make(10, 6, px);
+  Image out;
+  ASSERT_EQ(DecodeStatus::Ok, d3dx8::HalveImageBox(src, &out));
+  ASSERT_EQ(5u, out.width);
+  ASSERT_EQ(3u, out.height);
+  for (uint32_t y = 0; y < 3; ++y)
+    for (uint32_t x = 0; x < 5; ++x) {
+      uint32_t expected = 0;
+      for (int shift = 0; shift < 32; shift += 8) {
+        uint32_t sum = 2;
+        for (uint32_t j = 0; j < 2; ++j)
+          for (uint32_t i = 0; i < 2; ++i) sum += (px[(2 * y + j) * 10 + 2 * x + i] >> shift) & 0xff;
+        expected |= (sum / 4) << shift;
+      }
+      EXPECT_EQ(expected, out.pixels[y * 5 + x]) << x << "," << y;
+    }
+}
+
 TEST(ImageResample, OddSizesHalveThroughTheBoxFilter) {
   const Image src = Make(3, 1, {0xff000000u, 0xff000060u, 0xff0000c0u});
   Image out;
