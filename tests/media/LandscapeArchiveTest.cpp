@@ -297,6 +297,7 @@ float Clearance(const scenefiles::Land& land, Vec3 p) {
 
 TEST_F(LandscapeArchiveTest, TracksAreWholeAndKeepAboveTheGround) {
   ASSERT_LE(tracks_.size(), 50u);
+  EXPECT_EQ(scenefiles::CheckTracks(tracks_), "");
   ASSERT_FALSE(tracks_.empty());
   EXPECT_FALSE(tracks_[0].objectTrack);  // the follower starts on track 0
   int cameraTracks = 0;
@@ -358,6 +359,7 @@ TEST_F(LandscapeArchiveTest, CameraFlightsPassNoTreeOrBuilding) {
 TEST_F(LandscapeArchiveTest, MapPlacesTheVillageAndTheFlocks) {
   ASSERT_LE(map_.models.size(), 50u);
   ASSERT_LE(map_.instances.size(), 200u);
+  EXPECT_EQ(scenefiles::CheckMap(map_, tracks_), "");
   EXPECT_GE(map_.instances.size(), 78u);
   int followed = 0;
   for (size_t i = 0; i < map_.instances.size(); ++i) {
