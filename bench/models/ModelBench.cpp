@@ -15,14 +15,14 @@
 
 #include "BufferManager.h"
 #include "CamTracks.h"
-#include "EmpWriter.h"
-#include "EvdWriter.h"
+#include "MapFile.h"
 #include "MathUtils.h"
 #include "MediaArchive.h"
 #include "Model.h"
 #include "SceneArchive.h"
 #include "SceneMap.h"
 #include "TextureManager.h"
+#include "TrackFile.h"
 
 namespace {
 
@@ -139,29 +139,27 @@ uint8_t* Copy(const std::vector<uint8_t>& bytes) {
 }
 
 // A loop of four segments of radius 200 about (0, 60, 300), ahead of a camera at the origin.
-modelwriter::EvdFile Loop() {
-  modelwriter::EvdTrack loop;
+std::vector<scenefiles::Track> Loop() {
+  scenefiles::Track loop;
   loop.closed = loop.objectTrack = true;
   const float r = 200, k = r * 0.5523f;
-  const modelwriter::Vec3 c{0, 60, 300};
-  const modelwriter::Vec3 knots[4] = {{r, 0, 0}, {0, 0, r}, {-r, 0, 0}, {0, 0, -r}};
-  const modelwriter::Vec3 tangents[4] = {{0, 0, 1}, {-1, 0, 0}, {0, 0, -1}, {1, 0, 0}};
+  const scenefiles::Vec3 c{0, 60, 300};
+  const scenefiles::Vec3 knots[4] = {{r, 0, 0}, {0, 0, r}, {-r, 0, 0}, {0, 0, -r}};
+  const scenefiles::Vec3 tangents[4] = {{0, 0, 1}, {-1, 0, 0}, {0, 0, -1}, {1, 0, 0}};
   for (int s = 0; s < 4; ++s) {
     loop.points.push_back({c + knots[s], false, {}, 3, 0});
     loop.points.push_back({c + knots[s] + k * tangents[s], false, {}, 3, 0});
     loop.points.push_back({c + knots[(s + 1) % 4] - k * tangents[(s + 1) % 4], false, {}, 3, 0});
   }
   loop.points.push_back(loop.points[0]);
-  modelwriter::EvdFile file;
-  file.tracks = {loop};
-  return file;
+  return {loop};
 }
 
-modelwriter::EmpFile BusyMap() {
-  modelwriter::EmpFile map;
+scenefiles::SceneMapData BusyMap() {
+  scenefiles::SceneMapData map;
   map.models = {{"Bird.emd", "Bird.esa"}, {"Boat.emd", "none"}};
   for (int i = 0; i < 200; ++i) {
-    modelwriter::EmpInstance n;
+    scenefiles::MapInstance n;
     n.size = i < 150 ? 3.0f : 20.0f;
     n.modelIndex = i < 150 ? 0 : 1;
     n.animationTime = float(i * 37 % 466);
@@ -181,7 +179,7 @@ void BM_SceneMapFrameOf200Instances(benchmark::State& state) {
   HeadlessDevice headless;
   auto tracks = std::make_unique<CamTracks>();
   auto map = std::make_unique<SceneMap>();
-  const std::vector<uint8_t> evd = modelwriter::WriteEvd(Loop()), emp = modelwriter::WriteEmp(BusyMap());
+  const std::vector<uint8_t> evd = scenefiles::WriteTracks(Loop()), emp = scenefiles::WriteMap(BusyMap());
   if (headless.device == nullptr || tracks->Load(nullptr, "", Copy(evd), uint32_t(evd.size())) != 0) {
     state.SkipWithError("no device or no tracks");
     return;

@@ -5,7 +5,8 @@
 // archive no map model loads, so the loaders' parsing and checks, the follower and the rides
 // are what runs.
 //
-// FENMARROW_WRITE_SEEDS=DIR writes a seed of each kind, made with the model writer, and exits.
+// FENMARROW_WRITE_SEEDS=DIR writes a seed of each kind, made with the model writer and the scene
+// files' track and map writers, and exits.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -16,12 +17,12 @@
 
 #include "EmdWriter.h"
 #include "CamTracks.h"
-#include "EmpWriter.h"
 #include "EsaWriter.h"
-#include "EvdWriter.h"
+#include "MapFile.h"
 #include "MeshBuilder.h"
 #include "Model.h"
 #include "SceneMap.h"
+#include "TrackFile.h"
 
 #include <unistd.h>
 
@@ -50,26 +51,28 @@ EsaFile TwoBoneAnimation() {
   });
 }
 
-EvdFile Loop() {
-  EvdTrack loop;
+std::vector<scenefiles::Track> Loop() {
+  using scenefiles::Vec3;
+  scenefiles::Track loop;
   loop.closed = loop.objectTrack = true;
   const Vec3 knots[4] = {{10, 0, 0}, {0, 0, 10}, {-10, 0, 0}, {0, 0, -10}};
   for (int s = 0; s < 4; ++s) {
-    loop.points.push_back({knots[s], s == 1, {0, 5, 0}, 2, s == 2 ? 0.5f : 0});
-    loop.points.push_back({Lerp(knots[s], knots[(s + 1) % 4], 0.33f) + Vec3{0, 1, 0}, false, {}, 0, 0});
-    loop.points.push_back({Lerp(knots[s], knots[(s + 1) % 4], 0.66f), false, {}, 0, 0});
+    const Vec3 a = knots[s], b = knots[(s + 1) % 4];
+    loop.points.push_back({a, s == 1, {0, 5, 0}, 2, s == 2 ? 0.5f : 0});
+    loop.points.push_back({a + 0.33f * (b - a) + Vec3{0, 1, 0}, false, {}, 0, 0});
+    loop.points.push_back({a + 0.66f * (b - a), false, {}, 0, 0});
   }
   loop.points.push_back(loop.points[0]);
-  EvdFile file;
-  file.tracks = {loop, loop};
-  file.tracks[1].objectTrack = false;
-  return file;
+  std::vector<scenefiles::Track> tracks = {loop, loop};
+  tracks[1].objectTrack = false;
+  return tracks;
 }
 
-EmpFile Map() {
-  EmpFile map;
+scenefiles::SceneMapData Map() {
+  scenefiles::SceneMapData map;
   map.models = {{"Bird.emd", "Bird.esa"}, {"Boat.emd", "none"}};
-  EmpInstance rider, boat;
+  scenefiles::MapInstance rider, boat;
+  rider.size = boat.size = 1;
   rider.track = 0;
   rider.startSegment = 1;
   rider.followedOnly = 1;
@@ -107,7 +110,7 @@ HRESULT LoadText(CamTracks& tracks, const uint8_t* data, size_t size) {
 
 CamTracks* LoopTracks() {
   auto* tracks = new CamTracks;
-  const std::vector<uint8_t> bytes = WriteEvd(Loop());
+  const std::vector<uint8_t> bytes = scenefiles::WriteTracks(Loop());
   if (tracks->Load(nullptr, "", Copy(bytes.data(), bytes.size()), static_cast<uint32_t>(bytes.size())) != 0)
     __builtin_trap();
   return tracks;
@@ -129,11 +132,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const std::string folder = dir;
   WriteSeed(folder + "/model.emd", 0, WriteEmd(TwoBoneModel()));
   WriteSeed(folder + "/animation.esa", 1, WriteEsa(TwoBoneAnimation()));
-  WriteSeed(folder + "/tracks.evd", 2, WriteEvd(Loop()));
+  WriteSeed(folder + "/tracks.evd", 2, scenefiles::WriteTracks(Loop()));
   const std::string text = "1\n4\n0\n1\n0\n0 0 0\n1\n3 4 5\n0.75\n2\n1 0 0\n0\n0.75\n0\n"
                            "2 1 0\n0\n0.75\n0\n3 0 1\n0\n1.5\n0\n";
   WriteSeed(folder + "/tracks.txt", 3, std::vector<uint8_t>(text.begin(), text.end()));
-  WriteSeed(folder + "/map.emp", 4, WriteEmp(Map()));
+  WriteSeed(folder + "/map.emp", 4, scenefiles::WriteMap(Map()));
   std::exit(0);
 }
 

@@ -4,8 +4,6 @@
 // scene puts it.
 #include <gtest/gtest.h>
 
-#include <jpeglib.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -17,8 +15,10 @@
 
 #include "BillboardFile.h"
 #include "GrassFile.h"
+#include "Jpeg.h"
 #include "LandFile.h"
 #include "LandscapeTestSupport.h"
+#include "LittleEndian.h"
 #include "MapFile.h"
 #include "SkyListFile.h"
 #include "TrackFile.h"
@@ -30,43 +30,22 @@ using scenefiles::Vec3;
 
 using landscape_test::Extract;
 
-struct Picture {
-  int width = 0, height = 0, channels = 0;
-  std::vector<uint8_t> pixels;  // rows top first, `channels` bytes each (RGB or RGBA)
-  const uint8_t* At(int x, int y) const { return pixels.data() + (size_t(y) * size_t(width) + size_t(x)) * size_t(channels); }
-};
+using tools::Get16;
+using tools::Get32;
+using tools::Picture;
 
+// A JPEG file, after a look at its start-of-image marker: the decoder ends the program on other
+// data.
 bool DecodeJpeg(const std::vector<uint8_t>& bytes, Picture* out) {
   if (bytes.size() < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) return false;
-  jpeg_decompress_struct info;
-  jpeg_error_mgr errors;
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_decompress(&info);
-  jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
-  jpeg_read_header(&info, TRUE);
-  info.out_color_space = JCS_RGB;
-  jpeg_start_decompress(&info);
-  *out = {int(info.output_width), int(info.output_height), 3, {}};
-  out->pixels.resize(size_t(out->width) * size_t(out->height) * 3);
-  while (info.output_scanline < info.output_height) {
-    JSAMPROW row = out->pixels.data() + size_t(info.output_scanline) * size_t(out->width) * 3;
-    jpeg_read_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_decompress(&info);
-  jpeg_destroy_decompress(&info);
+  *out = tools::DecodeJpeg(bytes, 3);
   return true;
-}
-
-uint32_t Le(const std::vector<uint8_t>& d, size_t at, int bytes) {
-  uint32_t v = 0;
-  for (int i = bytes - 1; i >= 0; --i) v = v << 8 | d[at + size_t(i)];
-  return v;
 }
 
 // Uncompressed 32-bit TGA with 8 alpha bits, stored bottom-up, as the scene's alpha pictures are.
 bool DecodeTga(const std::vector<uint8_t>& d, Picture* out) {
   if (d.size() < 18 || d[0] != 0 || d[1] != 0 || d[2] != 2 || d[16] != 32 || (d[17] & 0x0F) != 8) return false;
-  const int w = int(Le(d, 12, 2)), h = int(Le(d, 14, 2));
+  const int w = int(Get16(&d[12])), h = int(Get16(&d[14]));
   if (d.size() != 18 + size_t(w) * size_t(h) * 4) return false;
   *out = {w, h, 4, std::vector<uint8_t>(size_t(w) * size_t(h) * 4)};
   const bool topDown = (d[17] & 0x20) != 0;
@@ -81,10 +60,10 @@ bool DecodeTga(const std::vector<uint8_t>& d, Picture* out) {
 
 // A 24-bit bottom-up BMP without compression.
 bool DecodeBmp(const std::vector<uint8_t>& d, Picture* out) {
-  if (d.size() < 54 || d[0] != 'B' || d[1] != 'M' || Le(d, 14, 4) != 40 || Le(d, 28, 2) != 24 || Le(d, 30, 4) != 0)
+  if (d.size() < 54 || d[0] != 'B' || d[1] != 'M' || Get32(&d[14]) != 40 || Get16(&d[28]) != 24 || Get32(&d[30]) != 0)
     return false;
-  const int w = int(Le(d, 18, 4)), h = int(Le(d, 22, 4));
-  const size_t row = (size_t(w) * 3 + 3) & ~size_t(3), start = Le(d, 10, 4);
+  const int w = int(Get32(&d[18])), h = int(Get32(&d[22]));
+  const size_t row = (size_t(w) * 3 + 3) & ~size_t(3), start = Get32(&d[10]);
   if (d.size() < start + row * size_t(h)) return false;
   *out = {w, h, 3, std::vector<uint8_t>(size_t(w) * size_t(h) * 3)};
   for (int y = 0; y < h; ++y)
@@ -297,6 +276,7 @@ float Clearance(const scenefiles::Land& land, Vec3 p) {
 
 TEST_F(LandscapeArchiveTest, TracksAreWholeAndKeepAboveTheGround) {
   ASSERT_LE(tracks_.size(), 50u);
+  EXPECT_EQ(scenefiles::CheckTracks(tracks_), "");
   ASSERT_FALSE(tracks_.empty());
   EXPECT_FALSE(tracks_[0].objectTrack);  // the follower starts on track 0
   int cameraTracks = 0;
@@ -358,6 +338,7 @@ TEST_F(LandscapeArchiveTest, CameraFlightsPassNoTreeOrBuilding) {
 TEST_F(LandscapeArchiveTest, MapPlacesTheVillageAndTheFlocks) {
   ASSERT_LE(map_.models.size(), 50u);
   ASSERT_LE(map_.instances.size(), 200u);
+  EXPECT_EQ(scenefiles::CheckMap(map_, tracks_), "");
   EXPECT_GE(map_.instances.size(), 78u);
   int followed = 0;
   for (size_t i = 0; i < map_.instances.size(); ++i) {

@@ -13,15 +13,14 @@
 
 #include "BufferManager.h"
 #include "CamTracks.h"
-#include "ModelFixtures.h"
 #include "ModelTestSupport.h"
+#include "TrackFixtures.h"
 
 namespace models_test {
 namespace {
 
-using modelwriter::EvdFile;
-using modelwriter::EvdPoint;
-using modelwriter::EvdTrack;
+using scenefiles::Track;
+using scenefiles::TrackPoint;
 
 HRESULT LoadTracks(CamTracks& tracks, const std::vector<uint8_t>& bytes) {
   return tracks.Load(nullptr, "Data/Cam_Tracks.evd", MallocCopy(bytes), static_cast<uint32_t>(bytes.size()));
@@ -72,7 +71,7 @@ class CamTracksTest : public TracedDeviceTest {
 };
 
 TEST_F(CamTracksTest, LoadsTheWritersFileAndWritesTheSameBytesBack) {
-  const std::vector<uint8_t> bytes = modelwriter::WriteEvd(CurvedTracks());
+  const std::vector<uint8_t> bytes = scenefiles::WriteTracks(CurvedTracks());
   auto tracks = std::make_unique<CamTracks>();
   ASSERT_EQ(LoadTracks(*tracks, bytes), 0);
   EXPECT_EQ(tracks->trackCount, 2);
@@ -97,10 +96,10 @@ TEST_F(CamTracksTest, LoadsTheWritersFileAndWritesTheSameBytesBack) {
 }
 
 TEST_F(CamTracksTest, TextFormRoundTripsToTheBitAndReadsOldSixDigitFiles) {
-  EvdFile file = CurvedTracks();
-  file.tracks[0].points[1].position = {1234.5678f, -0.000123456789f, 98765.4321f};
+  std::vector<Track> file = CurvedTracks();
+  file[0].points[1].position = {1234.5678f, -0.000123456789f, 98765.4321f};
   auto tracks = std::make_unique<CamTracks>();
-  ASSERT_EQ(LoadTracks(*tracks, modelwriter::WriteEvd(file)), 0);
+  ASSERT_EQ(LoadTracks(*tracks, scenefiles::WriteTracks(file)), 0);
   const std::string path = folder_ + "/tracks.txt";
   ASSERT_EQ(tracks->SaveText(path.c_str()), 0);
   const std::vector<uint8_t> text = ReadBytes(path);
@@ -126,9 +125,8 @@ TEST_F(CamTracksTest, TextFormRoundTripsToTheBitAndReadsOldSixDigitFiles) {
 }
 
 TEST_F(CamTracksTest, FlagBytesOtherThanOneAreClearAndReservedBytesAreIgnored) {
-  EvdFile file;
-  file.tracks = {{false, false, false, 0xBEEF, StraightSegment({0, 0, 0}, {3, 0, 0}, 1)}};
-  std::vector<uint8_t> bytes = modelwriter::WriteEvd(file);
+  const std::vector<Track> file = {{false, false, false, 0xBEEF, StraightSegment({0, 0, 0}, {3, 0, 0}, 1)}};
+  std::vector<uint8_t> bytes = scenefiles::WriteTracks(file);
   bytes[8] = 2;  // closed
   bytes[9] = 1;  // objectTrack
   bytes[23] = 2;  // the first point's hasTarget: no target follows
@@ -143,8 +141,8 @@ TEST_F(CamTracksTest, FlagBytesOtherThanOneAreClearAndReservedBytesAreIgnored) {
 
 TEST_F(CamTracksTest, DamagedFilesChangeNothingAndOversizedOnesAreTrimmed) {
   auto tracks = std::make_unique<CamTracks>();
-  ASSERT_EQ(LoadTracks(*tracks, modelwriter::WriteEvd(CurvedTracks())), 0);
-  const std::vector<uint8_t> good = modelwriter::WriteEvd(CurvedTracks());
+  ASSERT_EQ(LoadTracks(*tracks, scenefiles::WriteTracks(CurvedTracks())), 0);
+  const std::vector<uint8_t> good = scenefiles::WriteTracks(CurvedTracks());
   for (size_t length = 0; length < good.size(); ++length)
     ASSERT_EQ(LoadTracks(*tracks, std::vector<uint8_t>(good.begin(), good.begin() + long(length))), E_FAIL) << length;
   std::vector<uint8_t> negative = good;
@@ -154,26 +152,25 @@ TEST_F(CamTracksTest, DamagedFilesChangeNothingAndOversizedOnesAreTrimmed) {
   EXPECT_EQ(tracks->tracks[0].pointCount, 10);
 
   // Tracks the follower could not follow keep their index and have no points.
-  const EvdTrack straight{false, false, false, 0, StraightSegment({0, 0, 0}, {3, 0, 0}, 1)};
+  const Track straight{false, false, false, 0, StraightSegment({0, 0, 0}, {3, 0, 0}, 1)};
   const struct {
     const char* name;
-    std::function<void(EvdTrack&)> change;
+    std::function<void(Track&)> change;
   } unfollowable[] = {
-      {"no whole segment", [](EvdTrack& t) { t.points.resize(3); }},
-      {"one point", [](EvdTrack& t) { t.points.resize(1); }},
-      {"a segment of no length", [](EvdTrack& t) {
-         for (EvdPoint& p : t.points) p.position = {5, 5, 5};
+      {"no whole segment", [](Track& t) { t.points.resize(3); }},
+      {"one point", [](Track& t) { t.points.resize(1); }},
+      {"a segment of no length", [](Track& t) {
+         for (TrackPoint& p : t.points) p.position = {5, 5, 5};
        }},
-      {"more than 150 points", [](EvdTrack& t) {
+      {"more than 150 points", [](Track& t) {
          while (t.points.size() < 151) t.points.push_back(t.points.back());
        }},
   };
   for (const auto& c : unfollowable) {
     SCOPED_TRACE(c.name);
-    EvdFile file;
-    file.tracks = {straight, straight, straight};
-    c.change(file.tracks[1]);
-    ASSERT_EQ(LoadTracks(*tracks, modelwriter::WriteEvd(file)), 0);
+    std::vector<Track> file = {straight, straight, straight};
+    c.change(file[1]);
+    ASSERT_EQ(LoadTracks(*tracks, scenefiles::WriteTracks(file)), 0);
     EXPECT_EQ(tracks->trackCount, 3);
     EXPECT_EQ(tracks->tracks[1].pointCount, 0);
     EXPECT_FALSE(tracks->Followable(1));
@@ -182,9 +179,8 @@ TEST_F(CamTracksTest, DamagedFilesChangeNothingAndOversizedOnesAreTrimmed) {
   }
 
   // Tracks past 50 are not read (nothing follows the 50th here: they need not be there).
-  EvdFile many;
-  many.tracks.assign(50, straight);
-  std::vector<uint8_t> bytes = modelwriter::WriteEvd(many);
+  const std::vector<Track> many(50, straight);
+  std::vector<uint8_t> bytes = scenefiles::WriteTracks(many);
   bytes[0] = 60;
   ASSERT_EQ(LoadTracks(*tracks, bytes), 0);
   EXPECT_EQ(tracks->trackCount, 50);
@@ -211,7 +207,7 @@ TEST_F(CamTracksTest, WritingWhereNoFileCanBeMadeFails) {
 
 TEST_F(CamTracksTest, LineStripHas58VerticesASegmentFromKnotToKnot) {
   auto tracks = std::make_unique<CamTracks>();
-  ASSERT_EQ(LoadTracks(*tracks, modelwriter::WriteEvd(CurvedTracks())), 0);
+  ASSERT_EQ(LoadTracks(*tracks, scenefiles::WriteTracks(CurvedTracks())), 0);
   const CamTrack& camera = tracks->tracks[0];
   ASSERT_GE(camera.vertexBufferId, 0);
   EXPECT_EQ(g_bufferManager.vertexBuffers[camera.vertexBufferId].bytes, 3u * 58 * sizeof(LitVertex));
@@ -236,7 +232,7 @@ TEST_F(CamTracksTest, LineStripHas58VerticesASegmentFromKnotToKnot) {
 
 TEST_F(CamTracksTest, TheEditorDrawsTheCurrentTrackAsOneLineStrip) {
   auto tracks = std::make_unique<CamTracks>();
-  ASSERT_EQ(LoadTracks(*tracks, modelwriter::WriteEvd(CurvedTracks())), 0);
+  ASSERT_EQ(LoadTracks(*tracks, scenefiles::WriteTracks(CurvedTracks())), 0);
   tracks->drawPoints = 0;
   const std::vector<std::string> calls = Calls([&] { tracks->RenderTrack(device_); });
   EXPECT_EQ(Count(calls, "DrawPrimitive 3 0 173"), 1) << "three segments of 58 vertices, one strip";

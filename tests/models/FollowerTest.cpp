@@ -7,14 +7,13 @@
 #include <memory>
 
 #include "CamTracks.h"
-#include "ModelFixtures.h"
 #include "ModelTestSupport.h"
+#include "TrackFixtures.h"
 
 namespace models_test {
 namespace {
 
-using modelwriter::EvdFile;
-using modelwriter::EvdTrack;
+using scenefiles::Track;
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -28,7 +27,7 @@ double Length(Vec v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 // pauses with their overshoot, the walk along 150 chords and the turn of the heading.
 class ReferenceFollower {
  public:
-  explicit ReferenceFollower(const EvdTrack& track) : track_(track) {
+  explicit ReferenceFollower(const Track& track) : track_(track) {
     segments_ = int(track.points.size() - 1) / 3;
     for (int s = 0; s < segments_; ++s) {
       double length = 0;
@@ -90,7 +89,7 @@ class ReferenceFollower {
     const double u = (i - 1) + (distance_ - (walked - chord)) / chord;
     position_ = At(segment_, 1 - u / 150);
     if (walked == distance_) return;
-    const EvdTrack& t = track_;
+    const Track& t = track_;
     const auto& knot = t.points[size_t(3 * segment_)];
     Vec d = At(segment_, 1 - (u + 0.035) / 150) - position_;
     if (knot.hasTarget && useTargets) d = Vec{knot.target.x, knot.target.y, knot.target.z} - position_;
@@ -133,7 +132,7 @@ class ReferenceFollower {
     if (yaw_ < 0) yaw_ += 360;
   }
 
-  const EvdTrack& track_;
+  const Track& track_;
   std::vector<double> lengths_;
   int segments_ = 0;
   double pause_ = 0, speed_ = 0;
@@ -149,18 +148,18 @@ double YawGap(double a, double b) {
 
 class FollowerTest : public ModelDeviceTest {
  protected:
-  std::unique_ptr<CamTracks> Load(const EvdFile& file) {
+  std::unique_ptr<CamTracks> Load(const std::vector<Track>& file) {
     auto tracks = std::make_unique<CamTracks>();
-    const std::vector<uint8_t> bytes = modelwriter::WriteEvd(file);
+    const std::vector<uint8_t> bytes = scenefiles::WriteTracks(file);
     EXPECT_EQ(tracks->Load(nullptr, "tracks", MallocCopy(bytes), uint32_t(bytes.size())), 0);
     return tracks;
   }
 };
 
 TEST_F(FollowerTest, StepsFollowAnIndependentWalk) {
-  const EvdFile file = CurvedTracks();
+  const std::vector<Track> file = CurvedTracks();
   auto follower = Load(file);
-  ReferenceFollower reference(file.tracks[0]);
+  ReferenceFollower reference(file[0]);
   follower->StartTrack(0, 0);
   reference.Start(0);
   EXPECT_NEAR(Radians(follower->yaw), Radians(reference.yaw_), 1e-4);
@@ -241,9 +240,9 @@ TEST_F(FollowerTest, AClosedTrackWrapsAndSignalsTheEndOnce) {
 }
 
 TEST_F(FollowerTest, TargetsTurnTheHeadingOnlyWhenUsed) {
-  EvdFile file = CurvedTracks();
-  file.tracks[0].points[0].hasTarget = true;
-  file.tracks[0].points[0].target = {0, 0, 10};  // due +z from the first knot
+  std::vector<Track> file = CurvedTracks();
+  file[0].points[0].hasTarget = true;
+  file[0].points[0].target = {0, 0, 10};  // due +z from the first knot
   auto follower = Load(file);
   follower->StartTrack(0, 0);
   EXPECT_FLOAT_EQ(follower->yaw, 90);
@@ -258,10 +257,9 @@ TEST_F(FollowerTest, TargetsTurnTheHeadingOnlyWhenUsed) {
 }
 
 TEST_F(FollowerTest, TheHeadingTurnsTheShortWayAndStaysInRange) {
-  EvdFile file;
   // Due -10 degrees of yaw: a track along (cos 350, 0, sin 350).
   const float c = std::cos(350 * float(kPi) / 180), s = std::sin(350 * float(kPi) / 180);
-  file.tracks = {{false, false, false, 0, StraightSegment({0, 0, 0}, {30 * c, 0, 30 * s}, 1)}};
+  const std::vector<Track> file = {{false, false, false, 0, StraightSegment({0, 0, 0}, {30 * c, 0, 30 * s}, 1)}};
   auto follower = Load(file);
   follower->StartTrack(0, 0);
   EXPECT_NEAR(follower->yaw, 350, 1e-3);
@@ -278,8 +276,7 @@ TEST_F(FollowerTest, TheHeadingTurnsTheShortWayAndStaysInRange) {
 }
 
 TEST_F(FollowerTest, SlowKnotsStillCreepAndAZeroStepMovesALittle) {
-  EvdFile file;
-  file.tracks = {{false, false, false, 0, StraightSegment({0, 0, 0}, {3, 0, 0}, 0)}};
+  const std::vector<Track> file = {{false, false, false, 0, StraightSegment({0, 0, 0}, {3, 0, 0}, 0)}};
   auto follower = Load(file);
   follower->StartTrack(0, 0);
   follower->Advance(1);
@@ -290,7 +287,7 @@ TEST_F(FollowerTest, SlowKnotsStillCreepAndAZeroStepMovesALittle) {
 }
 
 TEST_F(FollowerTest, NoTracksLeaveTheFollowerStillAndFinite) {
-  auto follower = Load(EvdFile{});
+  auto follower = Load({});
   follower->position = D3DXVECTOR3(1, 2, 3);
   follower->yaw = 45;
   follower->StartTrack(0, 0);

@@ -5,9 +5,7 @@
 #include <vector>
 
 #include "EmdWriter.h"
-#include "EmpWriter.h"
 #include "EsaWriter.h"
-#include "EvdWriter.h"
 
 namespace models_test {
 
@@ -25,13 +23,5 @@ modelwriter::EsaFile StripAnimation();
 // One triangle (1, 0, 0), (0, 1, 0), (0, 0, 1) skinned wholly to one bone whose bind pose is
 // the identity: its vertices show the bone's matrix applied to those points.
 modelwriter::EmdFile OneBoneFixture();
-
-// Track 0, a camera track of three segments that curves and climbs, with the knot speeds 1,
-// 2.5, 0.5 and 1.5, a pause of 1.5 at knot 1 and a look-at target at knot 2. Track 1, a closed
-// object track: a loop of four segments of radius 10 about (0, 5, 0), speed 2 everywhere.
-modelwriter::EvdFile CurvedTracks();
-
-// The four control points of a straight segment from a to b, evenly spaced.
-std::vector<modelwriter::EvdPoint> StraightSegment(modelwriter::Vec3 a, modelwriter::Vec3 b, float speed);
 
 }  // namespace models_test

@@ -12,44 +12,44 @@
 #include <memory>
 
 #include "BufferManager.h"
+#include "MapFile.h"
 #include "MathUtils.h"
-#include "ModelFixtures.h"
 #include "ModelTestSupport.h"
 #include "SceneArchive.h"
 #include "SceneMap.h"
+#include "TrackFixtures.h"
 
 namespace models_test {
 namespace {
 
-using modelwriter::EmpFile;
-using modelwriter::EmpInstance;
+using scenefiles::SceneMapData;
 
 enum Slot { kBirdSlot, kBoatSlot, kMissingSlot, kSecondBirdSlot };
 
 // The boat standing; three birds riding the loop (track 1): one from segment 0, one that keeps
 // its height (mode 1) from segment 2 in a slot of its own, one a camera subject; a model that
 // is not in the archive.
-EmpFile MapFixture() {
-  EmpFile map;
+SceneMapData MapFixture() {
+  SceneMapData map;
   map.models = {{"Bird.emd", "Bird.esa"}, {"Boat.emd", "none"}, {"Missing.emd", "none"}, {"Bird.emd", "Bird.esa"}};
-  EmpInstance boat;
+  scenefiles::MapInstance boat;
   boat.position = {0, 0, 50};
   boat.size = 10;
   boat.modelIndex = kBoatSlot;
-  EmpInstance rider;
+  scenefiles::MapInstance rider;
   rider.size = 2;
   rider.track = 1;
   rider.animationSpeed = 2;
   rider.modelIndex = kBirdSlot;
-  EmpInstance level = rider;
+  scenefiles::MapInstance level = rider;
   level.startSegment = 2;
   level.orientationMode = 1;
   level.position = {0, 7, 0};
   level.trackOffset = {1, 0, 0};
   level.modelIndex = kSecondBirdSlot;
-  EmpInstance subject = rider;
+  scenefiles::MapInstance subject = rider;
   subject.followedOnly = 1;
-  EmpInstance missing = boat;
+  scenefiles::MapInstance missing = boat;
   missing.modelIndex = kMissingSlot;
   map.instances = {boat, rider, level, subject, missing};
   return map;
@@ -59,7 +59,7 @@ class SceneMapTest : public TracedDeviceTest {
  protected:
   void SetUp() override {
     TracedDeviceTest::SetUp();
-    const std::vector<uint8_t> evd = modelwriter::WriteEvd(CurvedTracks());
+    const std::vector<uint8_t> evd = scenefiles::WriteTracks(CurvedTracks());
     ASSERT_EQ(tracks->Load(nullptr, "tracks", MallocCopy(evd), uint32_t(evd.size())), 0);
     map->tracks = tracks.get();
     char pattern[] = "/tmp/fenmarrow-map-XXXXXX";
@@ -103,7 +103,7 @@ class SceneMapTest : public TracedDeviceTest {
 };
 
 TEST_F(SceneMapTest, LoadsItsModelsAndInstancesFromTheArchive) {
-  ASSERT_EQ(LoadMap(modelwriter::WriteEmp(MapFixture())), 0);
+  ASSERT_EQ(LoadMap(scenefiles::WriteMap(MapFixture())), 0);
   EXPECT_EQ(map->modelCount, 4);
   EXPECT_EQ(map->instanceCount, 5);
   EXPECT_STREQ(map->models[kBirdSlot].modelFolder, "Models\\");
@@ -121,16 +121,16 @@ TEST_F(SceneMapTest, LoadsItsModelsAndInstancesFromTheArchive) {
 }
 
 TEST_F(SceneMapTest, BinaryAndTextFormsRoundTrip) {
-  EmpFile file = MapFixture();
-  file.instances[0].rotation.m[0][1] = 0.123456789f;
+  SceneMapData file = MapFixture();
+  file.instances[0].rotation[1] = 0.123456789f;  // row 0, column 1
   file.instances[0].fogStart = 30;
   file.instances[0].fogEnd = 40;
-  ASSERT_EQ(LoadMap(modelwriter::WriteEmp(file)), 0);
+  ASSERT_EQ(LoadMap(scenefiles::WriteMap(file)), 0);
   map->models[kBoatSlot].alphaRef = 77;
   const std::string binary = folder_ + "/map.emp", text = folder_ + "/map.txt";
   ASSERT_EQ(map->Save(binary.c_str()), 0);
   std::ifstream in(binary, std::ios::binary);
-  EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}), modelwriter::WriteEmp(file));
+  EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}), scenefiles::WriteMap(file));
   ASSERT_EQ(map->SaveText(text.c_str()), 0);
 
   auto again = std::make_unique<SceneMap>();
@@ -172,7 +172,7 @@ TEST_F(SceneMapTest, BinaryAndTextFormsRoundTrip) {
 }
 
 TEST_F(SceneMapTest, DamagedFilesChangeNothingAndBadInstancesAreDropped) {
-  const std::vector<uint8_t> good = modelwriter::WriteEmp(MapFixture());
+  const std::vector<uint8_t> good = scenefiles::WriteMap(MapFixture());
   ASSERT_EQ(LoadMap({0, 0, 0, 0, 0, 0, 0, 0}), 0) << "an empty map is 8 bytes";
   EXPECT_EQ(map->instanceCount, 0);
   for (size_t length = 0; length < good.size(); length += 7)
@@ -181,43 +181,43 @@ TEST_F(SceneMapTest, DamagedFilesChangeNothingAndBadInstancesAreDropped) {
 
   const struct {
     const char* name;
-    std::function<void(EmpFile&)> change;
+    std::function<void(SceneMapData&)> change;
     int instances;
   } cases[] = {
-      {"a model that does not exist", [](EmpFile& f) { f.instances[0].modelIndex = 9; }, 4},
-      {"a negative model index", [](EmpFile& f) { f.instances[4].modelIndex = -1; }, 4},
-      {"a track that does not exist", [](EmpFile& f) { f.instances[1].track = 2; }, 4},
-      {"a start segment past the track", [](EmpFile& f) { f.instances[1].startSegment = 4; }, 4},
-      {"more than 200 instances", [](EmpFile& f) { f.instances.resize(230, f.instances[0]); }, 200},
+      {"a model that does not exist", [](SceneMapData& f) { f.instances[0].modelIndex = 9; }, 4},
+      {"a negative model index", [](SceneMapData& f) { f.instances[4].modelIndex = -1; }, 4},
+      {"a track that does not exist", [](SceneMapData& f) { f.instances[1].track = 2; }, 4},
+      {"a start segment past the track", [](SceneMapData& f) { f.instances[1].startSegment = 4; }, 4},
+      {"more than 200 instances", [](SceneMapData& f) { f.instances.resize(230, f.instances[0]); }, 200},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EmpFile file = MapFixture();
+    SceneMapData file = MapFixture();
     c.change(file);
-    ASSERT_EQ(LoadMap(modelwriter::WriteEmp(file)), 0);
+    ASSERT_EQ(LoadMap(scenefiles::WriteMap(file)), 0);
     EXPECT_EQ(map->instanceCount, c.instances);
     EXPECT_EQ(map->modelCount, 4);
   }
-  EmpFile longName = MapFixture();
-  longName.models[kBoatSlot].model = std::string(100, 'n');
-  ASSERT_EQ(LoadMap(modelwriter::WriteEmp(longName)), 0);
+  SceneMapData longName = MapFixture();
+  longName.models[kBoatSlot].mesh = std::string(100, 'n');
+  ASSERT_EQ(LoadMap(scenefiles::WriteMap(longName)), 0);
   EXPECT_STREQ(map->models[kBoatSlot].modelName, "") << "a name that does not fit names no file";
   EXPECT_EQ(map->models[kBoatSlot].model.meshCount, 0);
   EXPECT_EQ(map->instanceCount, 5) << "its instances stay, and draw nothing";
 
-  EmpFile many = MapFixture();
+  SceneMapData many = MapFixture();
   many.models.resize(60, {"Boat.emd", "none"});
-  ASSERT_EQ(LoadMap(modelwriter::WriteEmp(many)), 0);
+  ASSERT_EQ(LoadMap(scenefiles::WriteMap(many)), 0);
   EXPECT_EQ(map->modelCount, 50) << "records past 50 are read over";
   EXPECT_EQ(map->instanceCount, 5);
 }
 
 TEST_F(SceneMapTest, RidersMoveWithTheFollowerAndTheirClocksRun) {
-  ASSERT_EQ(LoadMap(modelwriter::WriteEmp(MapFixture())), 0);
+  ASSERT_EQ(LoadMap(scenefiles::WriteMap(MapFixture())), 0);
   StartRides();
   // The same ride on a follower of its own.
   auto own = std::make_unique<CamTracks>();
-  const std::vector<uint8_t> evd = modelwriter::WriteEvd(CurvedTracks());
+  const std::vector<uint8_t> evd = scenefiles::WriteTracks(CurvedTracks());
   ASSERT_EQ(own->Load(nullptr, "tracks", MallocCopy(evd), uint32_t(evd.size())), 0);
   own->useTargets = 0;
   own->StartTrack(1, 0);
@@ -245,7 +245,7 @@ TEST_F(SceneMapTest, RidersMoveWithTheFollowerAndTheirClocksRun) {
 }
 
 TEST_F(SceneMapTest, RidersAreDrawnOnTheirRideAndModeOneKeepsItsHeight) {
-  ASSERT_EQ(LoadMap(modelwriter::WriteEmp(MapFixture())), 0);
+  ASSERT_EQ(LoadMap(scenefiles::WriteMap(MapFixture())), 0);
   StartRides();
   for (int frame = 0; frame < 10; ++frame) map->Update(0.16f);
   LookAlongZ();
@@ -262,7 +262,7 @@ TEST_F(SceneMapTest, RidersAreDrawnOnTheirRideAndModeOneKeepsItsHeight) {
 }
 
 TEST_F(SceneMapTest, CameraSubjectsShowOnlyDuringTheirShotUntilTheRideEnds) {
-  ASSERT_EQ(LoadMap(modelwriter::WriteEmp(MapFixture())), 0);
+  ASSERT_EQ(LoadMap(scenefiles::WriteMap(MapFixture())), 0);
   StartRides();
   LookAlongZ();
   const int drawnAll = Count(Calls([&] { map->Render(device_); }), "DrawIndexedPrimitive");
@@ -281,9 +281,9 @@ TEST_F(SceneMapTest, CameraSubjectsShowOnlyDuringTheirShotUntilTheRideEnds) {
 }
 
 TEST_F(SceneMapTest, TheDistanceCutKeepsWhatIsExactlyAtTheLimit) {
-  EmpFile file = MapFixture();
+  SceneMapData file = MapFixture();
   file.instances.resize(1);  // the boat, at depth 50
-  ASSERT_EQ(LoadMap(modelwriter::WriteEmp(file)), 0);
+  ASSERT_EQ(LoadMap(scenefiles::WriteMap(file)), 0);
   LookAlongZ();
   const struct {
     float limit;
@@ -297,11 +297,11 @@ TEST_F(SceneMapTest, TheDistanceCutKeepsWhatIsExactlyAtTheLimit) {
 }
 
 TEST_F(SceneMapTest, ARiderIsCutByWhereItIsDrawnNotByItsBase) {
-  EmpFile file = MapFixture();
+  SceneMapData file = MapFixture();
   file.instances = {file.instances[1]};  // the bird on the loop round (0, 5, 0), radius 10
   file.instances[0].position = {0, 0, 500};
   file.instances[0].maxDistance = 100;
-  ASSERT_EQ(LoadMap(modelwriter::WriteEmp(file)), 0);
+  ASSERT_EQ(LoadMap(scenefiles::WriteMap(file)), 0);
   StartRides();
   map->Update(0.16f);
   SetSceneStates(device_);
@@ -312,12 +312,12 @@ TEST_F(SceneMapTest, ARiderIsCutByWhereItIsDrawnNotByItsBase) {
 }
 
 TEST_F(SceneMapTest, FogRangeOfAnInstanceMovesOutWithIt) {
-  EmpFile file = MapFixture();
+  SceneMapData file = MapFixture();
   file.instances.resize(1);
   file.instances[0].position = {0, 0, 95};
   file.instances[0].fogStart = 30;
   file.instances[0].fogEnd = 40;
-  ASSERT_EQ(LoadMap(modelwriter::WriteEmp(file)), 0);
+  ASSERT_EQ(LoadMap(scenefiles::WriteMap(file)), 0);
   LookAlongZ();
   const std::vector<std::string> calls = Calls([&] { map->Render(device_); });
   auto state = [](D3DRENDERSTATETYPE s, DWORD v) {
@@ -339,10 +339,10 @@ TEST_F(SceneMapTest, FogRangeOfAnInstanceMovesOutWithIt) {
 }
 
 TEST_F(SceneMapTest, SphereMappedInstancesAddTheMapOnStageOne) {
-  EmpFile file = MapFixture();
+  SceneMapData file = MapFixture();
   file.instances.resize(1);
   file.instances[0].sphereMapped = 1;
-  ASSERT_EQ(LoadMap(modelwriter::WriteEmp(file)), 0);
+  ASSERT_EQ(LoadMap(scenefiles::WriteMap(file)), 0);
   LookAlongZ();
   const std::vector<std::string> calls = Calls([&] { map->Render(device_); });
   auto stage1 = [](D3DTEXTURESTAGESTATETYPE s, DWORD v) {

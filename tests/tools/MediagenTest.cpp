@@ -2,50 +2,20 @@
 // resources need, and the clock glyphs are bright on black.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <jpeglib.h>
-
 #include <string>
 #include <vector>
 
+#include "Jpeg.h"
+#include "LittleEndian.h"
 #include "TestSupport.h"
 
 namespace {
 
 using packtest::ReadFile;
+using tools::Get16;
+using tools::Get32;
 
 std::string Mediagen() { return std::string(FENMARROW_BINARY_DIR) + "/bin/mediagen"; }
-
-uint32_t Le(const std::vector<uint8_t>& d, size_t at, int bytes) {
-  uint32_t v = 0;
-  for (int i = bytes - 1; i >= 0; --i) v = v << 8 | d[at + size_t(i)];
-  return v;
-}
-
-struct Gray {
-  int width = 0, height = 0;
-  std::vector<uint8_t> pixels;  // luminance, rows top first
-};
-
-Gray DecodeJpeg(const std::vector<uint8_t>& bytes) {
-  jpeg_decompress_struct info;
-  jpeg_error_mgr errors;
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_decompress(&info);
-  jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
-  jpeg_read_header(&info, TRUE);
-  info.out_color_space = JCS_GRAYSCALE;
-  jpeg_start_decompress(&info);
-  Gray image{int(info.output_width), int(info.output_height), {}};
-  image.pixels.resize(size_t(image.width) * size_t(image.height));
-  while (info.output_scanline < info.output_height) {
-    JSAMPROW row = image.pixels.data() + size_t(info.output_scanline) * size_t(image.width);
-    jpeg_read_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_decompress(&info);
-  jpeg_destroy_decompress(&info);
-  return image;
-}
 
 TEST(MediagenTest, SameBytesOnEveryRunInTheFormatsTheResourcesNeed) {
   packtest::TempDir work;
@@ -58,19 +28,19 @@ TEST(MediagenTest, SameBytesOnEveryRunInTheFormatsTheResourcesNeed) {
   // Loading screen: the corner box is a 256 x 128 TGA with alpha; the other boxes one white
   // pixel with alpha 0.
   const std::vector<uint8_t> box = ReadFile(work / "a/loading_493.tga");
-  EXPECT_EQ(Le(box, 12, 2), 256u);
-  EXPECT_EQ(Le(box, 14, 2), 128u);
+  EXPECT_EQ(Get16(&box[12]), 256u);
+  EXPECT_EQ(Get16(&box[14]), 128u);
   EXPECT_EQ(box[16], 32);
   EXPECT_EQ(ReadFile(work / "a/loading_494.tga"),
             (std::vector<uint8_t>{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 32, 8, 255, 255, 255, 0}));
-  EXPECT_EQ(DecodeJpeg(ReadFile(work / "a/loading_497.jpg")).width, 512);
+  EXPECT_EQ(tools::DecodeJpeg(ReadFile(work / "a/loading_497.jpg"), 1).width, 512);
   // Dialog pictures at their sizes.
   const struct { const char* file; uint32_t width, height; } bitmaps[] = {
       {"config_434.bmp", 190, 144}, {"about_437.bmp", 70, 70}};
   for (const auto& bitmap : bitmaps) {
     const std::vector<uint8_t> bmp = ReadFile(work / std::string("a/") + bitmap.file);
-    EXPECT_EQ(Le(bmp, 18, 4), bitmap.width) << bitmap.file;
-    EXPECT_EQ(Le(bmp, 22, 4), bitmap.height) << bitmap.file;
+    EXPECT_EQ(Get32(&bmp[18]), bitmap.width) << bitmap.file;
+    EXPECT_EQ(Get32(&bmp[22]), bitmap.height) << bitmap.file;
   }
 }
 
@@ -94,10 +64,10 @@ TEST(MediagenTest, SoundsAreTheSameOnEveryRunAndTheBellIsPcmMono16BitAt22050Hz) 
   EXPECT_TRUE(first == packtest::ReadTree(work / "b"));
   EXPECT_EQ(first.size(), 4u);
   const std::vector<uint8_t> bell = ReadFile(work / "a/bell_476.wav");
-  EXPECT_EQ(Le(bell, 20, 2), 1u);
-  EXPECT_EQ(Le(bell, 22, 2), 1u);
-  EXPECT_EQ(Le(bell, 24, 4), 22050u);
-  EXPECT_EQ(Le(bell, 34, 2), 16u);
+  EXPECT_EQ(Get16(&bell[20]), 1u);
+  EXPECT_EQ(Get16(&bell[22]), 1u);
+  EXPECT_EQ(Get32(&bell[24]), 22050u);
+  EXPECT_EQ(Get16(&bell[34]), 16u);
   for (const char* ogg : {"a/music_468.ogg", "a/effect_475.ogg", "a/ambient_477.ogg"})
     EXPECT_EQ(ReadFile(work / ogg)[0], 'O') << ogg;
 }
@@ -109,7 +79,8 @@ TEST(MediagenTest, GlyphsAreBrightOnBlackAndTellApart) {
   std::vector<std::vector<uint8_t>> seen;
   for (const char* name : names) {
     SCOPED_TRACE(name);
-    const Gray glyph = DecodeJpeg(ReadFile(work / (std::string("archive452/Digits/digit_") + name + ".JPG")));
+    const tools::Picture glyph =
+        tools::DecodeJpeg(ReadFile(work / (std::string("archive452/Digits/digit_") + name + ".JPG")), 1);
     ASSERT_EQ(glyph.width, 64);
     ASSERT_EQ(glyph.height, 64);
     int bright = 0;

@@ -354,6 +354,18 @@ TEST(PackLayoutTest, FoldersOnTheWayAndDeterminism) {
   for (const Header& h : ParseArchive(ReadFile(work / "merged.rar")).files) names.push_back(h.name);
   EXPECT_EQ(names, (std::vector<std::string>{"z", "z\\X.txt", "z\\Y.txt", "z\\W.txt"}));
 
+  // --time stamps every entry with one moment in UTC, so inputs written again later (a rebuilt
+  // media folder) still pack the same bytes.
+  const time_t stamp = 946684800;  // 2000-01-01 00:00:00 UTC
+  ASSERT_EQ(Pack({work / "stamped1.rar", "--time", std::to_string(stamp), "-C", source, "a", "z"}).exitCode, 0);
+  for (const char* path : {"/a", "/a/b", "/a/b/c.txt", "/z", "/z/X.txt", "/z/Y.txt"}) SetMtime(source + path, stamp + 12345);
+  ASSERT_EQ(Pack({work / "stamped2.rar", "--time", std::to_string(stamp), "-C", source, "a", "z"}).exitCode, 0);
+  const std::vector<uint8_t> stamped = ReadFile(work / "stamped1.rar");
+  EXPECT_TRUE(stamped == ReadFile(work / "stamped2.rar"));
+  for (const Header& h : ParseArchive(stamped).files) EXPECT_EQ(h.fileTime, 20u << 25 | 1u << 21 | 1u << 16) << h.name;
+  for (const char* bad : {"", "-5", "12x", "99999999999999999999"})
+    EXPECT_EQ(Pack({work / "bad.rar", "--time", bad, "-C", source, "a"}).exitCode, 1) << bad;
+
   // Without -C, paths are taken from the current folder as given.
   RunResult fromHere = RunProgram({"sh", "-c", "cd '" + source + "' && '" + packtest::Mediatool() + "' pack ../three.rar a"});
   ASSERT_EQ(fromHere.exitCode, 0) << fromHere.err;

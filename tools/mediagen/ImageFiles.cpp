@@ -1,12 +1,9 @@
 #include "ImageFiles.h"
 
+#include "Jpeg.h"
 #include "LittleEndian.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
-#include <jpeglib.h>
 
 namespace mediagen {
 namespace {
@@ -40,30 +37,7 @@ bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
 }
 
 bool WriteJpeg(const std::string& path, const Canvas& canvas, int quality) {
-  const std::vector<uint8_t> rgb = canvas.Rgb();
-  jpeg_compress_struct info;
-  jpeg_error_mgr errors;
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = JDIMENSION(canvas.Width());
-  info.image_height = JDIMENSION(canvas.Height());
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, quality, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(rgb.data() + size_t(info.next_scanline) * size_t(canvas.Width()) * 3);
-    jpeg_write_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  const std::vector<uint8_t> bytes(buffer, buffer + size);
-  std::free(buffer);
-  return WriteBytes(path, bytes);
+  return WriteBytes(path, tools::EncodeJpeg(canvas.Rgb(), canvas.Width(), canvas.Height(), quality));
 }
 
 bool WriteTga(const std::string& path, const Canvas& canvas) {

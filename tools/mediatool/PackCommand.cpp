@@ -1,6 +1,6 @@
 // pack: the RAR 2.0 writer's front end.
 //
-//   mediatool pack OUT.rar [--store] [--solid] [-C DIR] PATH...
+//   mediatool pack OUT.rar [--store] [--solid] [--time SECONDS] [-C DIR] PATH...
 //
 // PATHs are files or folders, relative to the DIR of the last -C before them (or the current
 // folder); -C may be given more than once, so one archive can take files from several folders
@@ -8,6 +8,8 @@
 // them, in byte order of their names, so the same inputs always give the same archive. Every
 // folder on the way to a packed path gets its own entry. The archive is written to a temporary
 // file beside OUT.rar and renamed into place, so a failed run leaves no partial archive.
+// --time stamps every entry with one moment (POSIX seconds, taken as UTC) instead of the files'
+// modification times, so a build that regenerates its inputs still packs the same bytes.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -39,6 +42,8 @@ struct PackArgs {
   std::string output;
   bool store = false;
   bool solid = false;
+  bool fixedTime = false;
+  int64_t time = 0;  // POSIX seconds, with fixedTime
   std::vector<PackPath> paths;
 };
 
@@ -55,6 +60,15 @@ bool ParseArgs(int argc, char** argv, PackArgs* args) {
       args->store = true;
     } else if (arg == "--solid") {
       args->solid = true;
+    } else if (arg == "--time") {
+      if (++i >= argc) return Fail("--time needs POSIX seconds");
+      char* end = nullptr;
+      errno = 0;
+      const long long seconds = std::strtoll(argv[i], &end, 10);
+      if (errno != 0 || end == argv[i] || *end != '\0' || seconds < 0)
+        return Fail("--time needs POSIX seconds, not '" + std::string(argv[i]) + "'");
+      args->fixedTime = true;
+      args->time = seconds;
     } else if (arg == "-C") {
       if (++i >= argc) return Fail("-C needs a folder");
       baseDir = argv[i];
@@ -65,7 +79,7 @@ bool ParseArgs(int argc, char** argv, PackArgs* args) {
     }
   }
   if (args->output.empty() || args->paths.empty())
-    return Fail("usage: mediatool pack OUT.rar [--store] [--solid] [-C DIR] PATH...");
+    return Fail("usage: mediatool pack OUT.rar [--store] [--solid] [--time SECONDS] [-C DIR] PATH...");
   return true;
 }
 
@@ -220,6 +234,8 @@ int PackCommand(int argc, char** argv) {
   EntryCollector collector;
   for (const PackPath& path : args.paths)
     if (!collector.AddPath(path.baseDir, path.path)) return 1;
+  if (args.fixedTime)
+    for (RarEntry& entry : collector.Entries()) entry.dosTime = DosTimeFromUtc(args.time);
   const std::vector<uint8_t> archive =
       BuildRarArchive(collector.Entries(), RarWriteOptions{args.store, args.solid});
   if (archive.empty()) {

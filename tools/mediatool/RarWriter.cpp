@@ -163,14 +163,28 @@ std::vector<uint8_t> BuildRarArchive(const std::vector<RarEntry>& entries, const
   return out;
 }
 
+namespace {
+
+uint32_t DosTimeFromTm(const struct tm* broken) {
+  constexpr uint32_t kFirstDay = 1u << 16 | 1u << 21;  // 1980-01-01 00:00:00
+  if (broken == nullptr || broken->tm_year < 80) return kFirstDay;
+  if (broken->tm_year > 80 + 127) return 0xFF9FBF7Du;  // 2107-12-31 23:59:58, the last DOS time
+  return uint32_t(broken->tm_sec / 2) | uint32_t(broken->tm_min) << 5 | uint32_t(broken->tm_hour) << 11 |
+         uint32_t(broken->tm_mday) << 16 | uint32_t(broken->tm_mon + 1) << 21 | uint32_t(broken->tm_year - 80) << 25;
+}
+
+}  // namespace
+
 uint32_t DosTimeFromUnix(int64_t seconds) {
   const time_t t = time_t(seconds);
   struct tm local {};
-  constexpr uint32_t kFirstDay = 1u << 16 | 1u << 21;  // 1980-01-01 00:00:00
-  if (localtime_r(&t, &local) == nullptr || local.tm_year < 80) return kFirstDay;
-  if (local.tm_year > 80 + 127) return 0xFF9FBF7Du;  // 2107-12-31 23:59:58, the last DOS time
-  return uint32_t(local.tm_sec / 2) | uint32_t(local.tm_min) << 5 | uint32_t(local.tm_hour) << 11 |
-         uint32_t(local.tm_mday) << 16 | uint32_t(local.tm_mon + 1) << 21 | uint32_t(local.tm_year - 80) << 25;
+  return DosTimeFromTm(localtime_r(&t, &local));
+}
+
+uint32_t DosTimeFromUtc(int64_t seconds) {
+  const time_t t = time_t(seconds);
+  struct tm utc {};
+  return DosTimeFromTm(gmtime_r(&t, &utc));
 }
 
 }  // namespace mediatool

@@ -30,5 +30,7 @@ std::vector<uint8_t> BuildRarArchive(const std::vector<RarEntry>& entries, const
 
 // The DOS date-time word of a POSIX time, in local time; years before 1980 become 1980-01-01.
 uint32_t DosTimeFromUnix(int64_t seconds);
+// The same in UTC, whatever the time zone: for stamps that must not depend on the machine.
+uint32_t DosTimeFromUtc(int64_t seconds);
 
 }  // namespace mediatool

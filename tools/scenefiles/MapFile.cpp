@@ -83,4 +83,24 @@ bool ReadMap(const std::vector<uint8_t>& bytes, SceneMapData* map, std::string* 
   return in.Ok();
 }
 
+std::string CheckMap(const SceneMapData& map, const std::vector<Track>& tracks) {
+  if (map.models.size() > size_t(SceneMapData::kMaxModels)) return "more than 50 models";
+  if (map.instances.size() > size_t(SceneMapData::kMaxInstances)) return "more than 200 instances";
+  for (const MapModel& model : map.models)
+    if (model.mesh.size() > SceneMapData::kMaxNameLength || model.animation.size() > SceneMapData::kMaxNameLength)
+      return "name '" + model.mesh + "' is too long";
+  for (size_t i = 0; i < map.instances.size(); ++i) {
+    const MapInstance& n = map.instances[i];
+    const std::string name = "instance " + std::to_string(i);
+    if (n.modelIndex < 0 || size_t(n.modelIndex) >= map.models.size()) return name + " names no model";
+    if (n.track == -1) continue;
+    if (n.track < 0 || size_t(n.track) >= tracks.size()) return name + " rides a track that does not exist";
+    const size_t points = tracks[size_t(n.track)].points.size();
+    const size_t segments = points < 4 ? 0 : (points - 1) / 3;
+    if (n.startSegment < 0 || size_t(n.startSegment) >= segments)
+      return name + " starts on a segment that does not exist";
+  }
+  return "";
+}
+
 }  // namespace scenefiles

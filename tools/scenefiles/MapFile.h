@@ -1,4 +1,23 @@
 // "Data/Map.emp": the scene map, the model files and their placed instances.
+//
+// Layout (little-endian, packed): i32 model count; per model its EMD file name and its ESA
+// animation's name ("none" for none), each NUL-terminated, under archive 453's "Models\"; i32
+// instance count; per instance 140 bytes: position, size, rotation (16 floats, row by row),
+// fogStart, fogEnd, maxDistance, animationTime, reserved, orientationMode, animationSpeed,
+// trackOffset, track, startSegment, followedOnly, sphereMapped, modelIndex.
+//
+// What the saver relies on (CheckMap tests it):
+// - at most 50 models with names of at most 99 characters, at most 200 instances;
+// - modelIndex names a model; track is -1 or a track that exists, startSegment one of its
+//   segments;
+// - size is the model's height in the scene (the model is scaled by its box height and stands
+//   with its box centre at position); the rotation's upper 3 x 3 turns it;
+// - fogStart -1: no fog range of its own; maxDistance -1: no distance limit; animationTime is
+//   the clock's start in ms, animationSpeed its rate (1 normal);
+// - a rider is drawn at the track's point less trackOffset (trackOffset = start knot - position
+//   keeps a flock in shape); orientationMode 1 keeps its base height;
+// - followedOnly instances are camera subjects, shown only during their shot; sphereMapped
+//   ones reflect "Texture\spheremap2.bmp".
 #pragma once
 
 #include <array>
@@ -47,5 +66,7 @@ std::vector<uint8_t> WriteMap(const SceneMapData& map);
 // model index in range, nothing after the records. Track indices are checked against the tracks
 // by the caller.
 bool ReadMap(const std::vector<uint8_t>& bytes, SceneMapData* map, std::string* error);
+// Empty when the map keeps the rules above for these tracks; else the first broken one.
+std::string CheckMap(const SceneMapData& map, const std::vector<Track>& tracks);
 
 }  // namespace scenefiles

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "TrackFile.h"
+#include "Vec3.h"
 
 namespace scenefiles {
 

@@ -35,7 +35,7 @@ std::vector<uint8_t> WriteTracks(const std::vector<Track>& tracks) {
   out.I32(int32_t(tracks.size()));
   for (const Track& track : tracks) {
     out.U16(uint32_t(track.points.size()));
-    out.U16(0);  // reserved
+    out.U16(track.reserved);
     out.U8(track.closed);
     out.U8(track.objectTrack);
     out.U8(track.stationaryCamera);
@@ -58,7 +58,7 @@ bool ReadTracks(const std::vector<uint8_t>& bytes, std::vector<Track>* tracks, s
   for (int32_t t = 0; in.Ok() && t < count; ++t) {
     Track track;
     const uint32_t points = in.U16();
-    in.U16();  // reserved
+    track.reserved = uint16_t(in.U16());
     track.closed = ReadFlag(in);
     track.objectTrack = ReadFlag(in);
     track.stationaryCamera = ReadFlag(in);
@@ -77,6 +77,21 @@ bool ReadTracks(const std::vector<uint8_t>& bytes, std::vector<Track>* tracks, s
   in.ExpectEnd();
   if (!in.Ok()) *error = "Cam_Tracks.evd: " + in.Error();
   return in.Ok();
+}
+
+std::string CheckTracks(const std::vector<Track>& tracks) {
+  if (tracks.size() > size_t(kMaxTracks)) return "more than 50 tracks";
+  for (size_t t = 0; t < tracks.size(); ++t) {
+    const std::vector<TrackPoint>& p = tracks[t].points;
+    const std::string name = "track " + std::to_string(t);
+    if (p.size() > size_t(Track::kMaxPoints)) return name + " has more than 150 points";
+    if (p.size() < 4 || (p.size() - 1) % 3 != 0) return name + " is not 3k + 1 points of k >= 1 segments";
+    for (size_t s = 0; s + 3 < p.size(); s += 3)
+      if (p[s].position == p[s + 1].position && p[s].position == p[s + 2].position &&
+          p[s].position == p[s + 3].position)
+        return name + " has a segment of no length";
+  }
+  return "";
 }
 
 Vec3 SegmentPoint(const Track& track, int segment, float u) {

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include <jpeglib.h>
 #include <png.h>
+
+#include "Jpeg.h"
+#include "LittleEndian.h"
 
 namespace valleyview {
 
@@ -150,6 +152,22 @@ void Image::Paste(const Image& other, int x, int y, float scale) {
     }
 }
 
+namespace {
+
+// The picture as 8-bit RGB, rows top first; alpha is dropped.
+std::vector<uint8_t> Rgb8(const Image& image) {
+  std::vector<uint8_t> rgb(size_t(image.Width()) * size_t(image.Height()) * 3);
+  uint8_t* out = rgb.data();
+  for (int y = 0; y < image.Height(); ++y)
+    for (int x = 0; x < image.Width(); ++x) {
+      const Rgba& p = image.At(x, y);
+      for (float channel : {p.r, p.g, p.b}) *out++ = uint8_t(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255));
+    }
+  return rgb;
+}
+
+}  // namespace
+
 bool WritePng(const std::string& path, const Image& image) {
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
@@ -164,51 +182,19 @@ bool WritePng(const std::string& path, const Image& image) {
   png_set_IHDR(png, info, png_uint_32(image.Width()), png_uint_32(image.Height()), 8, PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  std::vector<png_byte> row(size_t(image.Width()) * 3);
-  for (int y = 0; y < image.Height(); ++y) {
-    for (int x = 0; x < image.Width(); ++x) {
-      const Rgba& p = image.At(x, y);
-      row[size_t(x) * 3 + 0] = png_byte(std::lround(std::clamp(p.r, 0.0f, 1.0f) * 255));
-      row[size_t(x) * 3 + 1] = png_byte(std::lround(std::clamp(p.g, 0.0f, 1.0f) * 255));
-      row[size_t(x) * 3 + 2] = png_byte(std::lround(std::clamp(p.b, 0.0f, 1.0f) * 255));
-    }
-    png_write_row(png, row.data());
-  }
+  const std::vector<uint8_t> rgb = Rgb8(image);
+  for (int y = 0; y < image.Height(); ++y) png_write_row(png, rgb.data() + size_t(y) * size_t(image.Width()) * 3);
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return std::fclose(file) == 0;
 }
 
 bool WriteJpeg(const std::string& path, const Image& image, int quality) {
+  const std::vector<uint8_t> bytes = tools::EncodeJpeg(Rgb8(image), image.Width(), image.Height(), quality);
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
-  jpeg_compress_struct info;
-  jpeg_error_mgr errors;
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  jpeg_stdio_dest(&info, file);
-  info.image_width = JDIMENSION(image.Width());
-  info.image_height = JDIMENSION(image.Height());
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, quality, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<uint8_t> row(size_t(image.Width()) * 3);
-  while (info.next_scanline < info.image_height) {
-    const int y = int(info.next_scanline);
-    for (int x = 0; x < image.Width(); ++x) {
-      const Rgba& p = image.At(x, y);
-      row[size_t(x) * 3 + 0] = uint8_t(std::lround(std::clamp(p.r, 0.0f, 1.0f) * 255));
-      row[size_t(x) * 3 + 1] = uint8_t(std::lround(std::clamp(p.g, 0.0f, 1.0f) * 255));
-      row[size_t(x) * 3 + 2] = uint8_t(std::lround(std::clamp(p.b, 0.0f, 1.0f) * 255));
-    }
-    JSAMPROW rows = row.data();
-    jpeg_write_scanlines(&info, &rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  return std::fclose(file) == 0;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && written;
 }
 
 namespace {
@@ -224,38 +210,23 @@ std::vector<uint8_t> ReadAll(const std::string& path) {
   return bytes;
 }
 
-uint32_t Le(const std::vector<uint8_t>& d, size_t at, int bytes) {
-  uint32_t v = 0;
-  for (int i = bytes - 1; i >= 0; --i) v = v << 8 | d[at + size_t(i)];
-  return v;
-}
+using tools::Get16;
+using tools::Get32;
 
 Image DecodeJpeg(const std::vector<uint8_t>& bytes) {
-  jpeg_decompress_struct info;
-  jpeg_error_mgr errors;
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_decompress(&info);
-  jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
-  jpeg_read_header(&info, TRUE);
-  info.out_color_space = JCS_RGB;
-  jpeg_start_decompress(&info);
-  Image image(int(info.output_width), int(info.output_height));
-  std::vector<uint8_t> row(size_t(info.output_width) * 3);
-  while (info.output_scanline < info.output_height) {
-    const int y = int(info.output_scanline);
-    JSAMPROW rows = row.data();
-    jpeg_read_scanlines(&info, &rows, 1);
-    for (int x = 0; x < image.Width(); ++x)
-      image.At(x, y) = {row[size_t(x) * 3] / 255.0f, row[size_t(x) * 3 + 1] / 255.0f, row[size_t(x) * 3 + 2] / 255.0f, 1};
-  }
-  jpeg_finish_decompress(&info);
-  jpeg_destroy_decompress(&info);
+  const tools::Picture rgb = tools::DecodeJpeg(bytes, 3);
+  Image image(rgb.width, rgb.height);
+  for (int y = 0; y < image.Height(); ++y)
+    for (int x = 0; x < image.Width(); ++x) {
+      const uint8_t* p = rgb.At(x, y);
+      image.At(x, y) = {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1};
+    }
   return image;
 }
 
 Image DecodeTga(const std::vector<uint8_t>& d) {
   if (d.size() < 18 || d[2] != 2) return {};
-  const int w = int(Le(d, 12, 2)), h = int(Le(d, 14, 2)), bpp = d[16] / 8;
+  const int w = int(Get16(&d[12])), h = int(Get16(&d[14])), bpp = d[16] / 8;
   const bool topDown = (d[17] & 0x20) != 0;
   const size_t start = 18 + d[0];
   if (bpp < 3 || d.size() < start + size_t(w) * size_t(h) * size_t(bpp)) return {};
@@ -269,9 +240,9 @@ Image DecodeTga(const std::vector<uint8_t>& d) {
 }
 
 Image DecodeBmp(const std::vector<uint8_t>& d) {
-  if (d.size() < 54 || d[0] != 'B' || d[1] != 'M' || Le(d, 28, 2) != 24) return {};
-  const int w = int(Le(d, 18, 4)), h = int(Le(d, 22, 4));
-  const size_t start = Le(d, 10, 4), rowBytes = (size_t(w) * 3 + 3) & ~size_t(3);
+  if (d.size() < 54 || d[0] != 'B' || d[1] != 'M' || Get16(&d[28]) != 24) return {};
+  const int w = int(Get32(&d[18])), h = int(Get32(&d[22]));
+  const size_t start = Get32(&d[10]), rowBytes = (size_t(w) * 3 + 3) & ~size_t(3);
   if (d.size() < start + rowBytes * size_t(h)) return {};
   Image image(w, h);
   for (int y = 0; y < h; ++y)
