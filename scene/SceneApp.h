@@ -23,6 +23,7 @@
 #include "SkyBox.h"
 #include "SoundSystem.h"
 #include "Sun.h"
+#include "WaterCourses.h"
 
 // The device offers the bump-environment-map texture operation (0 until the capability test).
 extern BYTE g_bumpCapable;
@@ -126,6 +127,7 @@ class SceneApp : public SaverApp {
   Sun sun;
   SkyBox skyBox;
   CrossFade crossFade;
+  WaterCourses waterCourses;  // the editable water bands: built and destroyed, never drawn by the saver
   SceneMap sceneMap;
   CamTracks camTracks;
   float cameraYaw = 0;    // degrees about the vertical axis
