@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 #include <string>
@@ -116,6 +117,26 @@ TEST_F(ModelMediaTest, TheBirdBeatsItsWings) {
   EXPECT_NEAR(heightAt(116, nose), heightAt(350, nose), 0.05f) << "the body only bobs";
 }
 
+TEST_F(ModelMediaTest, TheBirdsBoxIsTheSpreadBirdAndEveryPoseStaysInReach) {
+  Model bird;
+  ASSERT_EQ(LoadBird(bird), 0);
+  // The map sizes the gull by its box's height, so one stray point would make it a giant.
+  EXPECT_NEAR(bird.boxMax.y - bird.boxMin.y, 0.19f, 0.01f);
+  EXPECT_NEAR(bird.boxMax.z - bird.boxMin.z, 1.9f, 0.01f);
+  EXPECT_NEAR(bird.boxMax.x - bird.boxMin.x, 1.1f, 0.01f);
+  for (int32_t time = 0; time <= bird.animLength; time += 20) {
+    SCOPED_TRACE(time);
+    bird.SetAnimationTime(float(time));
+    bird.Animate(0);
+    for (const ModelVertex& v : ReadVertices(bird.meshes[0].vertexBuffer)) {
+      const D3DXVECTOR3& p = v.position;
+      ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+      // No point of the beating bird lies farther from its middle than a wing reaches.
+      ASSERT_LT(std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z), 1.0f) << p.x << ", " << p.y << ", " << p.z;
+    }
+  }
+}
+
 TEST_F(ModelMediaTest, TheBoatLitAsInTheScene) {
   const std::string png = PictureDevice("boat", 320, 240);
   Model boat;
@@ -163,7 +184,7 @@ TEST_F(ModelMediaTest, TheBirdInFlight) {
   bird.SetPosition(0, 100, 0);
   bird.SetAnimationTime(60);
   bird.Animate(0);
-  Photograph(bird, D3DXVECTOR3(55, 135, -85), D3DXVECTOR3(0, 100, 0));
+  Photograph(bird, D3DXVECTOR3(11.3f, 107.2f, -17.45f), D3DXVECTOR3(0, 100, 0));
   ExpectSky(At(png, 10, 10));
   const d3d8test::Rgba belly = At(png, 200, 105), wing = At(png, 150, 60);
   EXPECT_GT(std::min({belly.r, belly.g, belly.b}), 175) << "white underneath";
@@ -172,3 +193,4 @@ TEST_F(ModelMediaTest, TheBirdInFlight) {
 
 }  // namespace
 }  // namespace models_test
+

@@ -263,6 +263,8 @@ TEST_F(SceneMapTest, RidersAreDrawnOnTheirRideAndModeOneKeepsItsHeight) {
 
 TEST_F(SceneMapTest, CameraSubjectsShowOnlyDuringTheirShotUntilTheRideEnds) {
   ASSERT_EQ(LoadMap(scenefiles::WriteMap(MapFixture())), 0);
+  // The draws then count who is drawn, wherever the rides have taken the birds.
+  for (int slot : {kBirdSlot, kSecondBirdSlot}) map->models[slot].model.frustumCulling = 0;
   StartRides();
   LookAlongZ();
   const int drawnAll = Count(Calls([&] { map->Render(device_); }), "DrawIndexedPrimitive");

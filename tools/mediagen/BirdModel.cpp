@@ -4,7 +4,7 @@
 // Bones: 0 the body; 1 and 2 the inner and outer left wing (+z), 3 and 4 the right wing. Bone
 // matrices are absolute model-space transforms: the inner wing turns about the shoulder, the
 // outer wing about the elbow on top of it. In the bind pose the wings are spread level, so the
-// box (what the map's size scales) is the spread bird: 1.9 across, 0.9 long, 0.2 high.
+// box (what the map's size scales) is the spread bird: 1.9 across, 1.1 long, 0.19 high.
 //
 // The animation is one wing beat of 466 ms, keyed every 40 ms; its last key equals its first,
 // so it loops without a step. Texture "bird.jpg": the body in u 0..0.5 (around) and v (tail to
@@ -88,7 +88,8 @@ float SpanZ(float t) { return 0.07f + 0.88f * t; }
 // A point of the wing's upper (+1) or lower (-1) surface at span t, chord fraction c.
 Vec3 WingPoint(float t, float c, float surface, float side) {
   const WingSection s = SectionAt(t);
-  const float camber = std::pow(std::sin(kPi * c), 0.7f);
+  // sin(kPi) is a hair below 0 in single precision, and pow of a negative number is NaN.
+  const float camber = std::pow(std::max(0.0f, std::sin(kPi * c)), 0.7f);
   const float lift = surface > 0 ? s.half * camber : -0.35f * s.half * camber;
   return {s.leading + (s.trailing - s.leading) * c, s.y + lift, side * SpanZ(t)};
 }

@@ -19,8 +19,8 @@ const std::vector<scenefiles::MapModel>& MapModels();
 
 // Instance numbers of the birds whose positions the four ambient sounds follow.
 constexpr int kSoundBirds[4] = {54, 63, 72, 77};
-// A gull's height with its wings level: its box is 1.9 across, 0.9 long and 0.2 high, so a size
-// of 3 spreads its wings 28.5 units.
+// A gull's height with its wings level: its box is 1.9 across, 1.1 long and 0.19 high, so a size
+// of 3 spreads its wings 30 units.
 constexpr float kBirdSize = 3;
 
 scenefiles::SceneMapData LayOutMap(const scenefiles::Land& land, const Village& village,

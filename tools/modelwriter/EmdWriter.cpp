@@ -1,5 +1,6 @@
 #include "EmdWriter.h"
 
+#include <cmath>
 #include <set>
 #include <tuple>
 
@@ -86,14 +87,32 @@ int32_t CornerUv(const FaceGroup& group, const Point& point, size_t channel, siz
   return group.uvChannels[channel][face][corner];
 }
 
+bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
 std::string CheckInfluences(const std::vector<Influence>& influences, size_t boneCount) {
-  for (const Influence& influence : influences)
+  for (const Influence& influence : influences) {
     if (!InRange(influence.bone, boneCount)) return "an influence names a bone that does not exist";
+    if (!std::isfinite(influence.weight) || !Finite(influence.offset)) return "an influence is not a finite number";
+  }
+  return "";
+}
+
+// A NaN or infinite coordinate would put the vertex anywhere on screen, and the saver's box,
+// by which it scales the model, would no longer hold the model.
+std::string CheckPointNumbers(const Point& point) {
+  if (!Finite(point.position)) return "a point's position is not a finite number";
+  for (const PointNormal& normal : point.normals)
+    if (!Finite(normal.normal)) return "a normal is not a finite number";
+  for (const std::vector<Vec2>& set : point.uvSets)
+    for (const Vec2& uv : set)
+      if (!std::isfinite(uv.u) || !std::isfinite(uv.v)) return "a texture coordinate is not a finite number";
   return "";
 }
 
 std::string CheckPoint(const Point& point, size_t boneCount) {
-  std::string error = CheckInfluences(point.influences, boneCount);
+  std::string error = CheckPointNumbers(point);
+  if (!error.empty()) return error;
+  error = CheckInfluences(point.influences, boneCount);
   if (!error.empty()) return error;
   for (const PointNormal& normal : point.normals) {
     if (normal.influences.size() != point.influences.size())

@@ -18,6 +18,7 @@
 // - Front faces are clockwise on screen (left-handed, culling of counter-clockwise faces).
 // - A mesh has at most 65,536 distinct (point, normal, uv0, uv1) combinations.
 // - Mesh and bone names have at most 63 characters, texture names at most 127.
+// - Every position, normal, weight, offset and texture coordinate is a finite number.
 // - A texture name whose last character is 'a', 'A', 's' or 'S' (".tga") makes its groups
 //   alpha-blended in a second pass; ".jpg" and ".bmp" are opaque. Files live at Texture\<name>.
 // - wrapU / wrapV: nonzero wraps, 0 mirrors.
