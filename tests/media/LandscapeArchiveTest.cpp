@@ -312,26 +312,62 @@ TEST_F(LandscapeArchiveTest, TracksAreWholeAndKeepAboveTheGround) {
   EXPECT_GE(cameraTracks, 19);
 }
 
+// What a point `margin` or nearer passes through: a tree, a standing model, the boat or the bell;
+// empty when it passes none.
+std::string Obstacle(Vec3 p, float margin, const std::vector<scenefiles::Tree>& trees,
+                     const scenefiles::SceneMapData& map) {
+  auto at = [](float x, float z) { return " at " + std::to_string(x) + ", " + std::to_string(z); };
+  for (const scenefiles::Tree& tree : trees) {
+    // The crown: an upright segment from the quad's bottom to its top, 0.6 sizes round.
+    const float y = std::clamp(p.y, tree.y - 1.5f * tree.size, tree.y + 0.5f * tree.size);
+    if (std::hypot(p.x - tree.x, p.y - y, p.z - tree.z) <= 0.6f * tree.size + margin) return "a tree" + at(tree.x, tree.z);
+  }
+  for (const scenefiles::MapInstance& m : map.instances) {
+    if (m.track >= 0) continue;
+    if (std::hypot(p.x - m.position.x, p.y - m.position.y, p.z - m.position.z) <= 0.6f * m.size + margin)
+      return "a model" + at(m.position.x, m.position.z);
+  }
+  // The boat (38.4 high) and the bell (45 high), where the scene puts them.
+  if (std::hypot(p.x + 298.714f, p.y - 16.4174f, p.z - 913.09f) <= 0.6f * 38.4f + margin) return "the boat";
+  if (std::hypot(p.x + 585.8f, p.y - 232.18f, p.z + 106.7f) <= 0.6f * 45 + margin) return "the bell";
+  return "";
+}
+
 TEST_F(LandscapeArchiveTest, CameraFlightsPassNoTreeOrBuilding) {
   for (size_t t = 0; t < tracks_.size(); ++t) {
     const Track& track = tracks_[t];
     if (track.objectTrack || track.stationaryCamera) continue;
     SCOPED_TRACE("track " + std::to_string(t));
-    for (const Vec3& p : Samples(track, 40)) {
-      for (const scenefiles::Tree& tree : trees_) {
-        // The crown: an upright segment from the quad's bottom to its top, 0.6 sizes round.
-        const float y = std::clamp(p.y, tree.y - 1.5f * tree.size, tree.y + 0.5f * tree.size);
-        ASSERT_GT(std::hypot(p.x - tree.x, p.y - y, p.z - tree.z), 0.6f * tree.size) << "through a tree at " << tree.x << ", " << tree.z;
+    for (const Vec3& p : Samples(track, 40)) ASSERT_EQ(Obstacle(p, 0, trees_, map_), "") << "flying through it";
+  }
+}
+
+// A gull's box is ten times as wide as it is high, and the map sizes it by its height.
+float Wingspan(const scenefiles::MapInstance& bird) { return 10 * bird.size; }
+
+TEST_F(LandscapeArchiveTest, FlocksFlyApartAndClearOfEverything) {
+  std::map<int, std::vector<const scenefiles::MapInstance*>> flocks;
+  for (const scenefiles::MapInstance& m : map_.instances)
+    if (m.track >= 0 && m.followedOnly == 0) flocks[m.track].push_back(&m);
+  ASSERT_EQ(flocks.size(), 4u);
+  for (const auto& [track, birds] : flocks) {
+    SCOPED_TRACE("flock on track " + std::to_string(track));
+    EXPECT_GE(birds.size(), 7u);
+    // Apart by more than two spans, so that each bird reads as a bird of its own.
+    for (size_t a = 0; a < birds.size(); ++a)
+      for (size_t b = a + 1; b < birds.size(); ++b) {
+        const Vec3 u = birds[a]->trackOffset, v = birds[b]->trackOffset;
+        EXPECT_GT(std::hypot(u.x - v.x, u.y - v.y, u.z - v.z), 2 * std::max(Wingspan(*birds[a]), Wingspan(*birds[b])))
+            << "birds " << a << " and " << b;
       }
-      for (const scenefiles::MapInstance& m : map_.instances) {
-        if (m.track >= 0) continue;
-        ASSERT_GT(std::hypot(p.x - m.position.x, p.y - m.position.y, p.z - m.position.z), 0.6f * m.size)
-            << "through a model at " << m.position.x << ", " << m.position.z;
+    // All round the loop, each bird keeps its wings clear of the ground, the water, the trees
+    // and the village.
+    for (const scenefiles::MapInstance* bird : birds)
+      for (const Vec3& p : Samples(tracks_[size_t(track)], 60)) {
+        const Vec3 q = {p.x - bird->trackOffset.x, p.y - bird->trackOffset.y, p.z - bird->trackOffset.z};
+        ASSERT_GT(Clearance(land_, q), 60) << q.x << ", " << q.y << ", " << q.z;
+        ASSERT_EQ(Obstacle(q, Wingspan(*bird) / 2, trees_, map_), "") << q.x << ", " << q.y << ", " << q.z;
       }
-      // The boat (38.4 high) and the bell (45 high), where the scene puts them.
-      ASSERT_GT(std::hypot(p.x + 298.714f, p.y - 16.4174f, p.z - 913.09f), 0.6f * 38.4f) << "through the boat";
-      ASSERT_GT(std::hypot(p.x + 585.8f, p.y - 232.18f, p.z + 106.7f), 0.6f * 45) << "through the bell";
-    }
   }
 }
 

@@ -95,16 +95,56 @@ MapInstance Bird(int track, Vec3 start, Vec3 offset, Random& random) {
   return m;
 }
 
-// A flock: loosely packed birds round the start of their loop, never closer than 16 units.
-void AddFlock(std::vector<MapInstance>& instances, int track, const scenefiles::Track& loop, int birds, Random& random) {
+// A flock is a loose group round the start of its loop: each bird's offset lies within
+// kFlockReach across and along and kFlockRise up or down, no two birds nearer than
+// kBirdSpacing (over twice the widest gull's span, so each reads as a bird of its own). The
+// offsets hold in the world, not along the heading, so a formation would not keep its shape
+// round a loop.
+constexpr float kFlockReach = 140, kFlockRise = 20, kBirdSpacing = 75;
+// Every bird keeps this far above the ground or the water all round its loop, and clear of the
+// village's models by this much beyond 0.6 of their size.
+constexpr float kBirdClearance = 100, kModelClearance = 30;
+constexpr int kLoopSamples = 30;          // per segment
+constexpr int kPlacingAttempts = 20000;   // a guard: the layout needs a few hundred
+
+// The ground, or the water where it covers it.
+float SurfaceHeight(const scenefiles::Land& land, float x, float z) {
+  const float ground = scenefiles::GroundHeight(land, x, z);
+  return std::fabs(x) <= 600 && std::fabs(z) <= 2000 ? std::max(ground, 0.0f) : ground;
+}
+
+// Whether a bird riding `loop` with `offset` stays clear of the ground, the water and the
+// standing models (the instances that ride nothing) all the way round.
+bool ClearAllRound(const scenefiles::Land& land, const scenefiles::Track& loop, const std::vector<MapInstance>& instances,
+                   Vec3 offset) {
+  for (int s = 0; s < loop.SegmentCount(); ++s)
+    for (int k = 0; k < kLoopSamples; ++k) {
+      const Vec3 p = scenefiles::SegmentPoint(loop, s, float(k) / kLoopSamples);
+      const Vec3 q = {p.x - offset.x, p.y - offset.y, p.z - offset.z};
+      if (q.y - SurfaceHeight(land, q.x, q.z) < kBirdClearance) return false;
+      for (const MapInstance& m : instances)
+        if (m.track < 0 && std::hypot(q.x - m.position.x, q.y - m.position.y, q.z - m.position.z) < 0.6f * m.size + kModelClearance)
+          return false;
+    }
+  return true;
+}
+
+bool ApartFromAll(const std::vector<Vec3>& offsets, Vec3 o) {
+  return std::all_of(offsets.begin(), offsets.end(),
+                     [&](const Vec3& q) { return std::hypot(o.x - q.x, o.y - q.y, o.z - q.z) >= kBirdSpacing; });
+}
+
+void AddFlock(std::vector<MapInstance>& instances, const scenefiles::Land& land, int track, const scenefiles::Track& loop,
+              int birds, Random& random) {
   const Vec3 start = loop.points[0].position;
   std::vector<Vec3> offsets;
-  while (int(offsets.size()) < birds) {
-    const Vec3 o = {random.Range(-45, 45), random.Range(-14, 14), random.Range(-45, 45)};
-    const bool clear = std::all_of(offsets.begin(), offsets.end(), [&](const Vec3& q) {
-      return std::hypot(o.x - q.x, o.y - q.y, o.z - q.z) >= 16;
-    });
-    if (clear) offsets.push_back(o);
+  for (int attempt = 0; int(offsets.size()) < birds; ++attempt) {
+    const Vec3 o = {random.Range(-kFlockReach, kFlockReach), random.Range(-kFlockRise, kFlockRise),
+                    random.Range(-kFlockReach, kFlockReach)};
+    // Past the guard the flock still gets all its birds (the map's numbering depends on it);
+    // the landscape's tests then report the crowding.
+    if (attempt >= kPlacingAttempts || (ApartFromAll(offsets, o) && ClearAllRound(land, loop, instances, o)))
+      offsets.push_back(o);
   }
   for (const Vec3& o : offsets) instances.push_back(Bird(track, start, o, random));
 }
@@ -133,7 +173,8 @@ scenefiles::SceneMapData LayOutMap(const scenefiles::Land& land, const Village& 
     if (m.modelIndex == kRockLargeModel && m.position.x < -440 && std::fabs(m.position.z) < 200) m.sphereMapped = 1;
   Random random(kFlockSeed);
   const int flockSizes[kFlockCount] = {8, 9, 8, 7};
-  for (int f = 0; f < kFlockCount; ++f) AddFlock(map.instances, kFlockTracks + f, tracks[size_t(kFlockTracks + f)], flockSizes[f], random);
+  for (int f = 0; f < kFlockCount; ++f)
+    AddFlock(map.instances, land, kFlockTracks + f, tracks[size_t(kFlockTracks + f)], flockSizes[f], random);
   for (int f = 0; f < kFollowedCount; ++f) {
     MapInstance bird = Bird(kFollowedTracks + f, tracks[size_t(kFollowedTracks + f)].points[0].position, {}, random);
     bird.size = kBirdSize * 1.4f;
