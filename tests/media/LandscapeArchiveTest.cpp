@@ -342,6 +342,19 @@ TEST_F(LandscapeArchiveTest, CameraFlightsPassNoTreeOrBuilding) {
   }
 }
 
+// The still shots and the shots that watch a ride put the camera on their knots' look-at points.
+TEST_F(LandscapeArchiveTest, CameraStandsAreInTheOpen) {
+  for (size_t t = 0; t < tracks_.size(); ++t) {
+    const Track& track = tracks_[t];
+    if (!track.stationaryCamera && !(track.objectTrack && !track.closed)) continue;
+    SCOPED_TRACE("track " + std::to_string(t));
+    for (const scenefiles::TrackPoint& point : track.points) {
+      if (!point.hasTarget) continue;
+      EXPECT_EQ(Obstacle(point.target, 10, trees_, map_), "") << "standing in it";
+    }
+  }
+}
+
 // A gull's box is ten times as wide as it is high, and the map sizes it by its height.
 float Wingspan(const scenefiles::MapInstance& bird) { return 10 * bird.size; }
 

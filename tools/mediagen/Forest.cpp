@@ -39,16 +39,27 @@ float Slope(const Land& land, float x, float z) {
   return std::atan(std::hypot(dx, dz) / (2 * e)) / 0.017453292f;
 }
 
-// The least distance from a point to the sampled curve of any camera track.
+float Distance(const scenefiles::Vec3& p, float x, float y, float z) {
+  return std::sqrt((p.x - x) * (p.x - x) + (p.y - y) * (p.y - y) + (p.z - z) * (p.z - z));
+}
+
+// A stationary shot, and the shot that watches a ride, put the camera on the knots' look-at
+// points; the curve is only what it turns to watch.
+bool CameraStandsOnTargets(const scenefiles::Track& track) {
+  return track.stationaryCamera || (track.objectTrack && !track.closed);
+}
+
+// The least distance from a point to where the camera goes: the sampled curve of any camera
+// track, and the stands of the shots that stand still.
 float DistanceToCameraTracks(const std::vector<scenefiles::Track>& tracks, float x, float y, float z) {
   float best = 1e9f;
   for (const scenefiles::Track& track : tracks) {
+    if (CameraStandsOnTargets(track))
+      for (const scenefiles::TrackPoint& point : track.points)
+        if (point.hasTarget) best = std::min(best, Distance(point.target, x, y, z));
     if (track.objectTrack) continue;
     for (int s = 0; s < track.SegmentCount(); ++s)
-      for (int k = 0; k <= 24; ++k) {
-        const scenefiles::Vec3 p = scenefiles::SegmentPoint(track, s, float(k) / 24);
-        best = std::min(best, std::sqrt((p.x - x) * (p.x - x) + (p.y - y) * (p.y - y) + (p.z - z) * (p.z - z)));
-      }
+      for (int k = 0; k <= 24; ++k) best = std::min(best, Distance(scenefiles::SegmentPoint(track, s, float(k) / 24), x, y, z));
   }
   return best;
 }

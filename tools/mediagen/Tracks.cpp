@@ -113,14 +113,18 @@ std::vector<Track> LayOutTracks() {
   // 7: a high glide down the valley, looking ahead and down on the water.
   tracks.push_back(Flight({L(-120, 330, 1700, 6, {-40, 0, 300}), L(-40, 320, 1000, 6, {20, 0, -400}),
                            L(40, 310, 300, 6, {0, 0, -1100}), L(0, 300, -400, 6, {-80, 0, -1800})}));
-  // 8: round the boat, close and low.
-  tracks.push_back(Flight({L(-140, 40, 840, 2.5f, kBoat), L(-190, 34, 1020, 2.5f, kBoat), L(-330, 30, 1060, 2.5f, kBoat),
-                           L(-420, 36, 950, 2.5f, kBoat), L(-380, 44, 780, 2.5f, kBoat)}));
+  // 8: round the boat, low over the water on its eastern side, two boat lengths off so that the
+  // whole boat and its oars stay in the picture.
+  tracks.push_back(Flight({L(-299, 50, 643, 3.2f, kBoat), L(-65, 40, 778, 3.2f, kBoat), L(-65, 34, 1048, 3.2f, kBoat),
+                           L(-299, 40, 1183, 3.2f, kBoat), L(-472, 55, 1120, 3.2f, kBoat)}));
   // 9: along the eastern shore, the forest passing on the right.
   tracks.push_back(Flight({K(380, 70, -1250, 5), K(390, 80, -800, 5), K(360, 85, -300, 5), K(380, 80, 200, 5),
                            K(330, 90, 600, 5)}));
-  // 10: a high glide towards the sun at the end of the day.
-  tracks.push_back(Flight({K(-250, 270, 700, 5), K(0, 250, 200, 5), K(250, 230, -300, 5), K(420, 210, -750, 5)}));
+  // 10: a high glide towards the sun at the end of the day, looking a little above the far
+  // hills so that the sun and its flare are in the picture.
+  const Vec3 sunward = {2500, 700, -1500};
+  tracks.push_back(Flight({L(-250, 270, 700, 5, sunward), L(0, 250, 200, 5, sunward), L(250, 230, -300, 5, sunward),
+                           L(420, 210, -750, 5, sunward)}));
   // 11: from over the northern shore out over the water, the whole lake ahead.
   tracks.push_back(Flight({K(40, 120, 2150, 4), K(20, 80, 1850, 4), K(-20, 40, 1450, 4.5f), K(-40, 30, 900, 5)}));
   // 12: in from the southern end, turning towards the village.
@@ -143,7 +147,7 @@ std::vector<Track> LayOutTracks() {
   // 18: from beside the belfry down over the harbour to the boat.
   tracks.push_back(Flight({K(-470, 260, -220, 4), K(-430, 200, 120, 4), L(-380, 110, 450, 4, kBoat), L(-340, 50, 720, 3, kBoat)}));
   // 19: stationary high on the western hill, watching a point travel the length of the lake.
-  tracks.push_back(Watch({-1050, 300, -160}, {K(-200, 60, 900, 8), K(0, 60, 200, 8), K(150, 60, -500, 8), K(250, 60, -1200, 8)}));
+  tracks.push_back(Watch({-1050, 340, -160}, {K(-200, 60, 900, 8), K(0, 60, 200, 8), K(150, 60, -500, 8), K(250, 60, -1200, 8)}));
   // 20: low through the eastern bay, along the trees.
   tracks.push_back(Flight({K(150, 20, 300, 3.5f), K(380, 24, 600, 3.5f), K(420, 30, 900, 3.5f), K(250, 40, 1150, 3.5f)}));
 
@@ -173,7 +177,7 @@ const char* ShotDescription(int track) {
       "still on the harbour meadow, watching up the bluff to the belfry",
       "climbing the eastern slope to the ridge, looking back at the village",
       "a high glide down the valley, looking down on the water",
-      "round the boat, close and low",
+      "round the boat, low over the water",
       "along the eastern shore, the forest passing",
       "a high glide towards the sun",
       "from the northern shore out over the whole lake",
