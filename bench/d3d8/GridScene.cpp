@@ -102,17 +102,24 @@ class LayerGrid final : public Scene {
   IDirect3DTexture8* textures_[4] = {};
 };
 
+// The material and the light come as uniforms, as the layer's do: with literal colours the
+// compiler sees a grey colour, sends one varying instead of three and bins a fifth less per
+// triangle, which would measure the constants, not the layer.
 const char* kPlainVertex = R"(#version 330 core
 layout(location = 0) in vec3 position;
 layout(location = 3) in vec3 normal;
 layout(location = 7) in vec2 uv;
 uniform mat4 worldViewProjection;
+uniform mat3 normalMatrix;
 uniform vec3 lightDirection;
+uniform vec3 lightDiffuse;
+uniform vec4 matDiffuse, matAmbient;
+uniform vec3 globalAmbient;
 out vec4 color;
 out vec2 texCoord;
 void main() {
-  float nl = max(dot(normalize(normal), -lightDirection), 0.0);
-  color = vec4(clamp(vec3(0.9) * nl + vec3(0.5) * vec3(0.125), 0.0, 1.0), 1.0);
+  float nl = max(dot(normalMatrix * normal, -lightDirection), 0.0);
+  color = clamp(vec4(matAmbient.rgb * globalAmbient + matDiffuse.rgb * lightDiffuse * nl, matDiffuse.a), 0.0, 1.0);
   texCoord = uv;
   gl_Position = worldViewProjection * vec4(position, 1.0);
 }
@@ -154,10 +161,17 @@ class PlainGrid final : public Scene {
     programs_[0] = PlainProgram(kPlainVertex, kPlainFragmentModulate);
     programs_[1] = PlainProgram(kPlainVertex, kPlainFragmentAdd);
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float identity3[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const float length = std::sqrt(0.3f * 0.3f + 0.4f * 0.4f + 0.8f * 0.8f);
     for (GLuint p : programs_) {
       glUseProgram(p);
       glUniformMatrix4fv(glGetUniformLocation(p, "worldViewProjection"), 1, GL_FALSE, identity);
-      glUniform3f(glGetUniformLocation(p, "lightDirection"), 0.3f, -0.4f, 0.8f);
+      glUniformMatrix3fv(glGetUniformLocation(p, "normalMatrix"), 1, GL_FALSE, identity3);
+      glUniform3f(glGetUniformLocation(p, "lightDirection"), 0.3f / length, -0.4f / length, 0.8f / length);
+      glUniform3f(glGetUniformLocation(p, "lightDiffuse"), 1, 1, 1);
+      glUniform4f(glGetUniformLocation(p, "matDiffuse"), 0.9f, 0.9f, 0.9f, 1);
+      glUniform4f(glGetUniformLocation(p, "matAmbient"), 0.5f, 0.5f, 0.5f, 1);
+      glUniform3f(glGetUniformLocation(p, "globalAmbient"), 0.125f, 0.125f, 0.125f);
     }
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
