@@ -129,8 +129,11 @@ std::vector<Track> LayOutTracks() {
   tracks.push_back(Flight({K(40, 120, 2150, 4), K(20, 80, 1850, 4), K(-20, 40, 1450, 4.5f), K(-40, 30, 900, 5)}));
   // 12: in from the southern end, turning towards the village.
   tracks.push_back(Flight({K(130, 130, -2000, 4), K(110, 70, -1680, 4), K(-100, 45, -1200, 4.5f), K(-300, 60, -750, 4)}));
-  // 13: across the lake to the eastern forest, then along it, rising.
-  tracks.push_back(Flight({K(-380, 28, 460, 4), K(0, 26, 500, 4), K(330, 40, 600, 4), K(380, 90, 950, 4), K(300, 140, 1300, 4)}));
+  // 13: across the lake to the eastern forest, then along it, rising; from the middle of the
+  // lake on it looks up the eastern shore to the northern end, not into the slope ahead.
+  const Vec3 northShore = {250, 80, 1700};
+  tracks.push_back(Flight({K(-380, 28, 460, 4), L(0, 26, 500, 4, northShore), L(330, 40, 600, 4, northShore),
+                           L(380, 90, 950, 4, northShore), K(300, 140, 1300, 4)}));
   // 14: a drift over the western meadows down to the harbour.
   tracks.push_back(Flight({K(-800, 210, 900, 3), K(-760, 190, 650, 3), K(-680, 170, 420, 3), K(-520, 130, 220, 3),
                            K(-380, 90, 80, 3)}));
