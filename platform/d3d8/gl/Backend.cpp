@@ -635,18 +635,19 @@ uint32_t Backend::Stream(const void* bytes, UINT size) {
   return streamBuffer_;
 }
 
+// The window has 8 bits a channel, so it shows each entry's high byte, as a display's 8-bit
+// lookup does (and as the capture writes it): i * 256 and i * 257 are both the linear ramp.
 void Backend::UploadGammaRamp(const D3DGAMMARAMP& ramp) {
-  uint16_t texels[256 * 3];
+  uint8_t texels[256 * 3];
   for (int i = 0; i < 256; ++i) {
-    texels[i * 3 + 0] = ramp.red[i];
-    texels[i * 3 + 1] = ramp.green[i];
-    texels[i * 3 + 2] = ramp.blue[i];
+    texels[i * 3 + 0] = static_cast<uint8_t>(ramp.red[i] >> 8);
+    texels[i * 3 + 1] = static_cast<uint8_t>(ramp.green[i] >> 8);
+    texels[i * 3 + 2] = static_cast<uint8_t>(ramp.blue[i] >> 8);
   }
   cache_->BindTexture(1, gammaTexture_);
   glActiveTexture(GL_TEXTURE1);  // the cache may have skipped it
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16, 256, 1, 0, GL_RGB, GL_UNSIGNED_SHORT, texels);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, 256, 1, 0, GL_RGB, GL_UNSIGNED_BYTE, texels);
 }
 
 void Backend::Resolve(uint32_t multisampleColor, uint32_t colorTexture, UINT width, UINT height) {
@@ -669,12 +670,12 @@ void Backend::Resolve(uint32_t multisampleColor, uint32_t colorTexture, UINT wid
 
 namespace {
 
-// Whether a ramp gives every 8-bit value back unchanged once the window's 8 bits round it, as
-// the linear ramp does: such a frame needs no lookup.
+// Whether a ramp gives every 8-bit value back unchanged in the window's 8 bits, as the linear
+// ramp does: such a frame needs no lookup.
 bool IsNeutral(const D3DGAMMARAMP& ramp) {
   for (const WORD* channel : {ramp.red, ramp.green, ramp.blue})
     for (unsigned i = 0; i < 256; ++i)
-      if ((channel[i] * 255u + 32767u) / 65535u != i) return false;
+      if ((channel[i] >> 8) != i) return false;
   return true;
 }
 

@@ -149,7 +149,9 @@ TEST_F(XvfbPresentTest, BackBufferFillsTheShownWindow) {
 }
 
 // The ramp reaches the window, a neutral ramp shows the frame as drawn, and switching back and
-// forth between the two shows each at once.
+// forth between the two shows each at once. An 8-bit window shows each entry's high byte, as a
+// display's 8-bit lookup does and as the capture has it: the linear ramp written as i * 256 is
+// neutral too, and the low bytes of an entry never round it up.
 TEST_F(XvfbPresentTest, GammaRampShowsInTheWindowAndALinearRampLeavesTheFrameAsDrawn) {
   HWND window = ShowWindow();
   ASSERT_NE(window, nullptr);
@@ -160,31 +162,43 @@ TEST_F(XvfbPresentTest, GammaRampShowsInTheWindowAndALinearRampLeavesTheFrameAsD
   p.hDeviceWindow = window;
   IDirect3DDevice8* device = nullptr;
   ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device), D3D_OK);
-  D3DGAMMARAMP linear, ramp;
+  D3DGAMMARAMP linear, shifted, ramp, lowBytes;
   for (int i = 0; i < 256; ++i) {
     linear.red[i] = linear.green[i] = linear.blue[i] = static_cast<WORD>(i * 257);
+    shifted.red[i] = shifted.green[i] = shifted.blue[i] = static_cast<WORD>(i * 256);
     ramp.red[i] = static_cast<WORD>((255 - i) * 257);  // inverted red
     ramp.green[i] = static_cast<WORD>(i * 257);
     ramp.blue[i] = static_cast<WORD>((i / 2) * 257);   // halved blue
+    lowBytes.red[i] = static_cast<WORD>((255 - i) * 256 + 255);
+    lowBytes.green[i] = static_cast<WORD>(i * 256);
+    lowBytes.blue[i] = static_cast<WORD>((i / 2) * 256 + 200);
   }
   struct Step {
+    const char* name;
     const D3DGAMMARAMP* ramp;
-    int rgb[3];
+    int drawn[3], shown[3];
   };
-  const Step steps[] = {{&linear, {200, 100, 200}}, {&ramp, {55, 100, 100}}, {&linear, {200, 100, 200}},
-                        {&ramp, {55, 100, 100}}};
+  const Step steps[] = {
+      {"linear", &linear, {200, 100, 200}, {200, 100, 200}},
+      {"inverted red, halved blue", &ramp, {200, 100, 200}, {55, 100, 100}},
+      {"linear", &linear, {200, 100, 200}, {200, 100, 200}},
+      {"inverted red, halved blue", &ramp, {200, 100, 200}, {55, 100, 100}},
+      {"linear as i * 256", &shifted, {255, 254, 1}, {255, 254, 1}},
+      {"low bytes set", &lowBytes, {200, 255, 100}, {55, 255, 50}},
+  };
   for (const Step& step : steps) {
-    SCOPED_TRACE(testing::Message() << "ramp " << (step.ramp == &ramp ? "inverted red, halved blue" : "linear"));
+    SCOPED_TRACE(testing::Message() << "ramp " << step.name);
     device->SetGammaRamp(D3DSGR_NO_CALIBRATION, step.ramp);
+    const D3DCOLOR drawn = D3DCOLOR_XRGB(step.drawn[0], step.drawn[1], step.drawn[2]);
     for (int frame = 0; frame < 2; ++frame) {
-      EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(200, 100, 200), 1.0f, 0), D3D_OK);
+      EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, drawn, 1.0f, 0), D3D_OK);
       EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
       Pump(50);
     }
     const std::vector<int> rgb = WindowPixels(xid_, kClientWidth, kClientHeight);
     for (const auto& pt : {std::pair{3, 3}, std::pair{kClientWidth / 2, kClientHeight / 2}})
       for (int ch = 0; ch < 3; ++ch)
-        EXPECT_NEAR(rgb[(static_cast<size_t>(pt.second) * kClientWidth + pt.first) * 3 + ch], step.rgb[ch], 1)
+        EXPECT_EQ(rgb[(static_cast<size_t>(pt.second) * kClientWidth + pt.first) * 3 + ch], step.shown[ch])
             << "pixel " << pt.first << "," << pt.second << " channel " << ch;
   }
   EXPECT_EQ(device->Release(), 0u);
