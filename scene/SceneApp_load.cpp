@@ -15,11 +15,11 @@
 #include "SceneApp.h"
 #include "SceneArchive.h"
 #include "SceneGlobals.h"
+#include "SceneResources.h"
 #include "TextureManager.h"
 
 namespace {
 
-constexpr char kTextureFolder[] = "Texture\\";
 constexpr char kTracksFile[] = "Data/Cam_Tracks.evd";
 constexpr char kLandFile[] = "Data/Land.eld";
 constexpr char kGrassFile[] = "Data/grass.egr";
@@ -55,33 +55,6 @@ Extracted Extract(const char* entry) {
   Extracted e;
   e.found = ExtractSceneFile(entry, &e.data, &e.size) == 1;
   return e;
-}
-
-// A picture of archive 453 under "Texture\" into the texture table; an empty slot without it.
-TextureSlot LoadSceneTexture(const char* name) {
-  char entry[2 * kTextureNameSize];
-  std::snprintf(entry, sizeof entry, "%s%s", kTextureFolder, name);
-  Extracted picture = Extract(entry);
-  if (!picture.found) return TextureSlot{};
-  const TextureSlot slot = g_textureManager.LoadFromMemory(picture.data, picture.size, name, kTextureFolder, 0);
-  std::free(picture.data);
-  return slot;
-}
-
-// A vertex shader from its source in archive 453; 0 when the source is missing, does not
-// assemble or the device refuses it.
-DWORD CreateSceneShader(IDirect3DDevice8* device, const char* entry, const DWORD* declaration) {
-  Extracted source = Extract(entry);
-  if (!source.found) return 0;
-  ID3DXBuffer* code = nullptr;
-  const HRESULT assembled = D3DXAssembleShader(source.data, source.size, 0, nullptr, &code, nullptr);
-  std::free(source.data);
-  if (FAILED(assembled) || code == nullptr) return 0;
-  DWORD handle = 0;
-  if (FAILED(device->CreateVertexShader(declaration, static_cast<const DWORD*>(code->GetBufferPointer()), &handle, 0)))
-    handle = 0;
-  code->Release();
-  return handle;
 }
 
 void LoadModel(Model* model, const char* entry, const char* loaderName, float height, D3DXVECTOR3 position) {

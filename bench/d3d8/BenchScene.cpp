@@ -19,6 +19,17 @@ bool Device::Create() {
   return d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device) == D3D_OK;
 }
 
+void SetSceneLight(IDirect3DDevice8* device) {
+  D3DLIGHT8 light{};
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Diffuse = {1, 1, 1, 1};
+  light.Direction = {0.3f, -0.4f, 0.8f};
+  device->SetLight(0, &light);
+  device->LightEnable(0, TRUE);
+  device->SetRenderState(D3DRS_AMBIENT, 0xFF202020);
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+}
+
 Device::~Device() {
   if (device) device->Release();
   if (d3d) d3d->Release();

@@ -32,6 +32,10 @@ struct Device {
   ~Device();
 };
 
+// The scenes' one light: white, directional along (0.3, -0.4, 0.8), with ambient 0x202020 and
+// no culling (the plain GL side has the same numbers in its uniforms).
+void SetSceneLight(IDirect3DDevice8* device);
+
 // 64 x 64 opaque noise, different per seed, as BGRA words.
 std::vector<uint32_t> TexturePixels(int seed);
 // A managed 64 x 64 X8R8G8B8 texture (or A8R8G8B8 with an alpha pattern) of TexturePixels(seed).

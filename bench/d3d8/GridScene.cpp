@@ -62,14 +62,7 @@ class LayerGrid final : public Scene {
     material.Diffuse = {0.9f, 0.9f, 0.9f, 1};
     material.Ambient = {0.5f, 0.5f, 0.5f, 1};
     device->SetMaterial(&material);
-    D3DLIGHT8 light{};
-    light.Type = D3DLIGHT_DIRECTIONAL;
-    light.Diffuse = {1, 1, 1, 1};
-    light.Direction = {0.3f, -0.4f, 0.8f};
-    device->SetLight(0, &light);
-    device->LightEnable(0, TRUE);
-    device->SetRenderState(D3DRS_AMBIENT, 0xFF202020);
-    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    SetSceneLight(device);
     device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
     device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
     device->SetVertexShader(kFvf);

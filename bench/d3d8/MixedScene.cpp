@@ -226,16 +226,9 @@ class LayerMixed final : public Scene {
 
   void SetResting() {
     IDirect3DDevice8* device = d_.device;
-    D3DLIGHT8 light{};
-    light.Type = D3DLIGHT_DIRECTIONAL;
-    light.Diffuse = {1, 1, 1, 1};
-    light.Direction = {0.3f, -0.4f, 0.8f};
-    device->SetLight(0, &light);
-    device->LightEnable(0, TRUE);
+    SetSceneLight(device);
     const D3DMATERIAL8 material = ModelMaterial(0);
     device->SetMaterial(&material);
-    device->SetRenderState(D3DRS_AMBIENT, 0xFF202020);
-    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     device->SetRenderState(D3DRS_ALPHAREF, 128);
     device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
     device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);

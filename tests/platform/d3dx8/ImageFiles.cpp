@@ -4,8 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <jpeglib.h>
 #include <png.h>
+
+#include "Jpeg.h"
 
 namespace d3dx8test {
 
@@ -99,36 +100,14 @@ Bytes MakeTga(const Pixels& p, int bits, bool topOrigin) {
 }
 
 Bytes MakeJpeg(const Pixels& p, int quality) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr err;
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  unsigned char* out = nullptr;
-  unsigned long outSize = 0;
-  jpeg_mem_dest(&cinfo, &out, &outSize);
-  cinfo.image_width = p.width;
-  cinfo.image_height = p.height;
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, quality, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  std::vector<JSAMPLE> row(p.width * 3);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    for (uint32_t x = 0; x < p.width; ++x) {
-      const uint32_t c = p.argb[cinfo.next_scanline * p.width + x];
-      row[x * 3] = (c >> 16) & 0xff;
-      row[x * 3 + 1] = (c >> 8) & 0xff;
-      row[x * 3 + 2] = c & 0xff;
-    }
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&cinfo, &r, 1);
+  std::vector<uint8_t> rgb;
+  rgb.reserve(p.argb.size() * 3);
+  for (const uint32_t c : p.argb) {
+    rgb.push_back((c >> 16) & 0xff);
+    rgb.push_back((c >> 8) & 0xff);
+    rgb.push_back(c & 0xff);
   }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  Bytes b(out, out + outSize);
-  std::free(out);
-  return b;
+  return tools::EncodeJpeg(rgb, static_cast<int>(p.width), static_cast<int>(p.height), quality);
 }
 
 Bytes MakePng(const Pixels& p, bool alpha) {
