@@ -7,6 +7,7 @@
 #include "MathUtils.h"
 #include "SceneApp.h"
 #include "SceneGlobals.h"
+#include "SceneResources.h"
 #include "TextureManager.h"
 
 namespace {

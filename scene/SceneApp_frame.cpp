@@ -13,6 +13,7 @@
 #include "SceneAnimation.h"
 #include "SceneApp.h"
 #include "SceneGlobals.h"
+#include "SceneResources.h"
 
 namespace {
 

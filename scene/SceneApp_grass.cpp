@@ -1,13 +1,10 @@
 // The scene application's grass: building the cells' buffers and the shader, and drawing.
 #include <d3dx8math.h>
-#include <d3dx8shader.h>
-
-#include <cstdlib>
 
 #include "Grass.h"
 #include "MathUtils.h"
 #include "SceneApp.h"
-#include "SceneArchive.h"
+#include "SceneResources.h"
 #include "TextureManager.h"
 
 namespace {
@@ -48,43 +45,21 @@ void FillGrassCell(IDirect3DDevice8* device, GrassCell* cell) {
   for (size_t b = 0; b < cell->blades.size(); ++b) DrawGrassTuftSize();
 }
 
-// Without the source, or with one that does not assemble or is refused, the handle stays 0 and
-// no grass is drawn.
-void CreateGrassShader(IDirect3DDevice8* device) {
-  uint8_t* source = nullptr;
-  uint32_t size = 0;
-  if (device == nullptr || ExtractSceneFile(kGrassShaderEntry, &source, &size) != 1) return;
-  ID3DXBuffer* code = nullptr;
-  const HRESULT assembled = D3DXAssembleShader(source, size, 0, nullptr, &code, nullptr);
-  std::free(source);
-  if (assembled != D3D_OK || code == nullptr) return;
-  DWORD handle = 0;
-  if (device->CreateVertexShader(kGrassShaderDeclaration, static_cast<const DWORD*>(code->GetBufferPointer()), &handle,
-                                 0) == D3D_OK)
-    g_grassShader = handle;
-  code->Release();
-}
-
-void SetConstant(IDirect3DDevice8* device, DWORD reg, float x, float y, float z, float w) {
-  const float value[4] = {x, y, z, w};
-  device->SetVertexShaderConstant(reg, value, 1);
-}
-
 // c4..c7: the transposed product of a 0.25 scale (buffer space to world), view and projection.
 void SetGrassConstants(IDirect3DDevice8* device) {
-  SetConstant(device, 0, 0, 0.5f, 1, 2);
-  SetConstant(device, 1, g_animationClock, 0, 0, 0);
-  SetConstant(device, 8, -0.16161616f, 0.0083333f, -0.00019841f, 0.0000027557f);
-  SetConstant(device, 10, 1.07f, 0, 0, 0);
-  SetConstant(device, 11, 2.4f, 2.4f, 0, 0.25f);
-  SetConstant(device, 12, -2.2f, -1.133f, -0.233f, -0.1f);
-  SetConstant(device, 13, 1.9f, 1.9f, 0.9f, 0.3f);
-  SetConstant(device, 14, -0.006f, -0.012f, 0.024f, 0.048f);
-  SetConstant(device, 15, -0.003f, -0.006f, -0.012f, -0.048f);
-  SetConstant(device, 16, 0.225f, 0.45f, 0.525f, 0.63f);
-  SetConstant(device, 17, 4, D3DX_PI / 2, D3DX_PI, 2 * D3DX_PI);
-  SetConstant(device, 18, 0.35f, 0.1f, 0.1f, 0.03f);
-  SetConstant(device, 19, 0.6f, 0.7f, 0.2f, 0);
+  SetVertexConstant(device, 0, 0, 0.5f, 1, 2);
+  SetVertexConstant(device, 1, g_animationClock, 0, 0, 0);
+  SetVertexConstant(device, 8, -0.16161616f, 0.0083333f, -0.00019841f, 0.0000027557f);
+  SetVertexConstant(device, 10, 1.07f, 0, 0, 0);
+  SetVertexConstant(device, 11, 2.4f, 2.4f, 0, 0.25f);
+  SetVertexConstant(device, 12, -2.2f, -1.133f, -0.233f, -0.1f);
+  SetVertexConstant(device, 13, 1.9f, 1.9f, 0.9f, 0.3f);
+  SetVertexConstant(device, 14, -0.006f, -0.012f, 0.024f, 0.048f);
+  SetVertexConstant(device, 15, -0.003f, -0.006f, -0.012f, -0.048f);
+  SetVertexConstant(device, 16, 0.225f, 0.45f, 0.525f, 0.63f);
+  SetVertexConstant(device, 17, 4, D3DX_PI / 2, D3DX_PI, 2 * D3DX_PI);
+  SetVertexConstant(device, 18, 0.35f, 0.1f, 0.1f, 0.03f);
+  SetVertexConstant(device, 19, 0.6f, 0.7f, 0.2f, 0);
   D3DXMATRIX scale, view, projection, m, transposed;
   D3DXMatrixScaling(&scale, 0.25f, 0.25f, 0.25f);
   device->GetTransform(D3DTS_VIEW, &view);
@@ -127,7 +102,8 @@ void SceneApp::BuildGrass(IDirect3DDevice8* device) {
   g_grassCells = MakeGrassCells(land);
   PlaceGrassBlades(land, g_grassPoints, &g_grassCells);
   for (GrassCell& cell : g_grassCells) FillGrassCell(device, &cell);
-  CreateGrassShader(device);
+  // Without the source, or with one that does not assemble or is refused, no grass is drawn.
+  g_grassShader = CreateSceneShader(device, kGrassShaderEntry, kGrassShaderDeclaration);
 }
 
 void SceneApp::ReleaseGrassObjects(IDirect3DDevice8* device) { ReleaseGrass(device); }

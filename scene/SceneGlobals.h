@@ -67,9 +67,3 @@ extern float g_bellPhase;
 extern float g_bellAngle;
 // The shader clock in double; g_animationClock is its single-precision copy for the shaders.
 extern double g_shaderClock;
-
-// One vertex-shader constant register, as the passes set theirs right before they draw.
-inline void SetVertexConstant(IDirect3DDevice8* device, DWORD reg, float x, float y, float z, float w) {
-  const float value[4] = {x, y, z, w};
-  device->SetVertexShaderConstant(reg, value, 1);
-}

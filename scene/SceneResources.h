@@ -14,3 +14,9 @@ DWORD CreateSceneShader(IDirect3DDevice8* device, const char* entry, const DWORD
 // The picture "Texture\" + name of archive 453 in g_textureManager (name and folder "Texture\",
 // no reuse); an empty slot (id -1) when the archive does not hold it.
 TextureSlot LoadSceneTexture(const char* name);
+
+// One vertex-shader constant register, as the passes set theirs right before they draw.
+inline void SetVertexConstant(IDirect3DDevice8* device, DWORD reg, float x, float y, float z, float w) {
+  const float value[4] = {x, y, z, w};
+  device->SetVertexShaderConstant(reg, value, 1);
+}

@@ -1,5 +1,6 @@
 // Water courses: drawing the bands, and the editor's overlay of the selected course.
 #include "BufferManager.h"
+#include "SceneResources.h"
 #include "TextureManager.h"
 #include "WaterCourses.h"
 
@@ -10,19 +11,14 @@ constexpr DWORD kHandleMarker = 0xff00ffff;
 constexpr DWORD kKnotMarker = 0xff00ff00;
 constexpr DWORD kSceneAmbient = 0xff191919;
 
-void SetConstant(IDirect3DDevice8* device, DWORD reg, float x, float y, float z, float w) {
-  const float value[4] = {x, y, z, w};
-  device->SetVertexShaderConstant(reg, value, 1);
-}
-
 // The band shader's own constants: c20 the cosine series 1 - x^2/2 + 0.041 x^4 - 0.001388 x^6,
 // c21 (pi, 1 / 2pi, 2pi) for wrapping angles, c22.x and c22.z the wave frequencies, c23.x and
 // c23.y the wave heights. It also reads the frame's c1.x (the clock) and c4..c7.
 void SetBandConstants(IDirect3DDevice8* device) {
-  SetConstant(device, 20, 1.0f, -0.5f, 0.041f, -0.001388f);
-  SetConstant(device, 21, 3.1415927f, 0.15915494f, 6.2831855f, 10.05f);
-  SetConstant(device, 22, 5.0f, 1.0f, 2.0f, 0.75f);
-  SetConstant(device, 23, 0.25f, 0.25f, 7.0f, 0.75f);
+  SetVertexConstant(device, 20, 1.0f, -0.5f, 0.041f, -0.001388f);
+  SetVertexConstant(device, 21, 3.1415927f, 0.15915494f, 6.2831855f, 10.05f);
+  SetVertexConstant(device, 22, 5.0f, 1.0f, 2.0f, 0.75f);
+  SetVertexConstant(device, 23, 0.25f, 0.25f, 7.0f, 0.75f);
 }
 
 // What both drawings leave behind them.
